@@ -1,0 +1,33 @@
+#pragma once
+
+// The one place that knows which JUCE it is built against. The product targets JUCE 8; this
+// machine has JUCE 7.0.5. Each adapter below gives the JUCE 8 behaviour the code relies on.
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace VeskarCompat
+{
+
+/** JUCE 8's approximate comparison with its default tolerances: equal when the difference is at
+    most the smallest normal number or at most epsilon times the larger magnitude; non-finite
+    values compare exactly. (7.0.5's version fails for negative values and for inf == inf.) */
+template <typename Type>
+bool approximatelyEqual (Type a, Type b)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::approximatelyEqual (a, b);
+#else
+    if (! (std::isfinite (a) && std::isfinite (b)))
+        return a == b;
+
+    const auto difference = std::abs (a - b);
+    return difference <= std::numeric_limits<Type>::min()
+        || difference <= std::numeric_limits<Type>::epsilon() * std::max (std::abs (a), std::abs (b));
+#endif
+}
+
+} // namespace VeskarCompat
