@@ -133,22 +133,30 @@ DelayEstimate DelayEstimator::estimateIntegerDelay (const float* boom, const flo
 std::vector<double> DelayEstimator::correlationCurve (const float* boom, const float* lav, std::size_t numSamples,
                                                       int minLag, int maxLag) const
 {
+    std::vector<double> curve;
+    correlationCurve (boom, lav, numSamples, minLag, maxLag, curve);
+    return curve;
+}
+
+void DelayEstimator::correlationCurve (const float* boom, const float* lav, std::size_t numSamples,
+                                       int minLag, int maxLag, std::vector<double>& curve) const
+{
     requireBuffers (boom, lav);
+    curve.clear();
 
     const int lo = std::max (minLag, -maxLagSamples);
     const int hi = std::min (maxLag, maxLagSamples);
     if (hi < lo || numSamples == 0)
-        return {};
+        return;
 
     const auto n = static_cast<std::int64_t> (numSamples);
-    std::vector<double> curve (static_cast<std::size_t> (std::int64_t { hi } - lo + 1), 0.0);
+    curve.resize (static_cast<std::size_t> (std::int64_t { hi } - lo + 1), 0.0);
     for (std::int64_t lag = lo; lag <= hi; ++lag)
     {
         const auto s = scoreLag (boom, lav, n, lag);
         if (s.valid)
             curve[static_cast<std::size_t> (lag - lo)] = absoluteCorrelation ? std::abs (s.correlation) : s.correlation;
     }
-    return curve;
 }
 
 std::vector<float> normalizeForAnalysis (const std::vector<float>& samples)

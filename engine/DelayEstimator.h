@@ -44,6 +44,11 @@ public:
     std::vector<double> correlationCurve (const float* boom, const float* lav, std::size_t numSamples,
                                           int minLag, int maxLag) const;
 
+    /** The same curve written into `curve`, which is resized to it: allocates nothing when its
+        capacity suffices, so the aligner can call it on the audio thread. */
+    void correlationCurve (const float* boom, const float* lav, std::size_t numSamples,
+                           int minLag, int maxLag, std::vector<double>& curve) const;
+
 private:
     int sampleRate;
     int maxLagSamples;
