@@ -22,6 +22,9 @@ constexpr std::size_t lastBin = fftSize / 2 - 1;                  // bins 0 and 
 // Four periodic Hann windows, squared and shifted by a hop, sum to exactly 1.5.
 constexpr float overlapGain = 1.5f;
 
+// A sample leaves once the last frame that covers it has run: one transform length later.
+static_assert (SpectralPhaseAligner::latencySamples == static_cast<int> (fftSize));
+
 // A frame teaches a band only when its energy is measurable and at least this coherent.
 constexpr double minimumFrameNorm = 1e-12;
 constexpr double minimumFrameCoherence = 0.05;

@@ -38,6 +38,7 @@ public:
         settings.phaseLimit. */
     static constexpr double basePhaseLimit_ = std::numbers::pi / 4.0;
 
+    /** How many samples the output runs behind its inputs. */
     static constexpr int latencySamples = 2048;
 
     /** Allocates the transform and all buffers. Throws std::invalid_argument

@@ -180,6 +180,7 @@ TEST (SpectralPhaseAligner, delaysByItsLatencyAndPassesTheTargetWithoutAmount)
     const auto target = TestSignals::whiteNoise (12000, 5);
     const auto out = run (rate, music, 0.0, reference, target);
 
+    EXPECT_EQ (SpectralPhaseAligner::latencySamples, 2048);
     EXPECT_TRUE (std::all_of (out.begin(), out.begin() + latency, [] (float x) { return x == 0.0f; }));
     EXPECT_EQ (out[latency], 0.0f); // the window's first sample is 0
     EXPECT_LT (largestDifference (out, delayedByLatency (target), steadyOutput), 1e-6);
