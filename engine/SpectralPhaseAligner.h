@@ -55,9 +55,7 @@ public:
     /** Forgets every band's learned phase; the stream itself runs on without a gap. */
     void resetBandState() noexcept;
 
-    // Read-only view of the band layout and the learned state.
-    const SpectralBands::Edges& getBandEdges() const noexcept { return bandEdges; }
-    const SpectralBands::Centres& getBandCentres() const noexcept { return bandCentres; }
+    // Read-only view of the learned band state.
     bool isBandReady (std::size_t band) const { return bandReady.at (band); }
     int getBandUpdates (std::size_t band) const { return bandUpdates.at (band); }
 
