@@ -1,0 +1,281 @@
+#include "PluginProcessor.h"
+#include "SavedState.h"
+#include "support/JuceTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+using Values = std::array<float, 5>;
+
+Values parameterValues (VeskarAudioProcessor& processor)
+{
+    Values values {};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = processor.parameters.getRawParameterValue (ParameterIds::all[i])->load();
+    return values;
+}
+
+void setParameter (VeskarAudioProcessor& processor, const char* id, float value)
+{
+    auto* p = processor.parameters.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
+
+/** A processor whose parameters all differ from their defaults. */
+void moveEveryParameter (VeskarAudioProcessor& processor)
+{
+    setParameter (processor, "alignmentMode", 1.0f);
+    setParameter (processor, "interfaceLanguage", 1.0f);
+    setParameter (processor, "delayOffsetMs", -4.5f);
+    setParameter (processor, "polarityMode", 2.0f);
+    setParameter (processor, "phaseAmount", 37.5f);
+}
+
+const Values movedValues { 1.0f, 1.0f, -4.5f, 2.0f, 37.5f };
+
+/** The framework's binary container around `text`, as copyXmlToBinary writes it. */
+juce::MemoryBlock containerFor (const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+juce::MemoryBlock saved (VeskarAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restore (VeskarAudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+std::unique_ptr<juce::XmlElement> savedXml (VeskarAudioProcessor& processor)
+{
+    const auto block = saved (processor);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+}
+
+const juce::XmlElement* paramChild (const juce::XmlElement& root, const char* id)
+{
+    for (const auto* child : root.getChildIterator())
+        if (child->getStringAttribute ("id") == id)
+            return child;
+    return nullptr;
+}
+} // namespace
+
+TEST (SavedState, aFreshInstanceSavesFiveDefaultParamsInTheFrameworkContainer)
+{
+    VeskarAudioProcessor processor;
+    const auto block = saved (processor);
+    ASSERT_GT (block.getSize(), 9u);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), static_cast<int> (block.getSize() - 9));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <VeskarState>")) << text;
+
+    const auto xml = savedXml (processor);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "VeskarState");
+    EXPECT_EQ (xml->getNumAttributes(), 0);
+    ASSERT_EQ (xml->getNumChildElements(), 5);
+    const double defaults[] = { 0, 0, 0, 0, 100 };
+    for (std::size_t i = 0; i < 5; ++i)
+    {
+        const auto* child = paramChild (*xml, ParameterIds::all[i]);
+        ASSERT_NE (child, nullptr) << ParameterIds::all[i];
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_EQ (child->getDoubleAttribute ("value", -1.0), defaults[i]) << ParameterIds::all[i];
+    }
+}
+
+TEST (SavedState, aRestoredBlockGivesAnotherInstanceTheSameValuesAndTheLanguageRootProperty)
+{
+    VeskarAudioProcessor source;
+    moveEveryParameter (source);
+    VeskarAudioProcessor destination;
+    restore (destination, saved (source));
+    EXPECT_EQ (parameterValues (destination), movedValues);
+
+    const auto xml = savedXml (destination);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumAttributes(), 1);
+    EXPECT_EQ (xml->getStringAttribute ("interfaceLanguage"), "0.0");
+    EXPECT_EQ (xml->getNumChildElements(), 5);
+}
+
+TEST (SavedState, aRootLanguagePropertyIsKeptAndNeverSetsTheParameter)
+{
+    VeskarAudioProcessor processor;
+    restore (processor, containerFor ("<VeskarState interfaceLanguage=\"1\"><PARAM id=\"interfaceLanguage\" value=\"0\"/></VeskarState>"));
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("interfaceLanguage")->load(), 0.0f);
+
+    const auto xml = savedXml (processor);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumAttributes(), 1);
+    EXPECT_EQ (xml->getStringAttribute ("interfaceLanguage"), "1");
+}
+
+TEST (SavedState, parametersWithoutAUsableParamChildKeepTheirValuesAndAreSavedWithThem)
+{
+    struct Case { const char* what; const char* xml; };
+    const Case cases[] = {
+        { "no children", "<VeskarState/>" },
+        { "children without values",
+          "<VeskarState><PARAM id=\"alignmentMode\"/><PARAM id=\"interfaceLanguage\"/><PARAM id=\"delayOffsetMs\"/>"
+          "<PARAM id=\"polarityMode\"/><PARAM id=\"phaseAmount\"/></VeskarState>" },
+        { "unparsable and non-finite values",
+          "<VeskarState><PARAM id=\"alignmentMode\" value=\"music\"/><PARAM id=\"interfaceLanguage\" value=\"\"/>"
+          "<PARAM id=\"delayOffsetMs\" value=\"nan\"/><PARAM id=\"polarityMode\" value=\"inf\"/>"
+          "<PARAM id=\"phaseAmount\" value=\"12abc\"/></VeskarState>" },
+        { "children that are not PARAM",
+          "<VeskarState><OTHER id=\"alignmentMode\" value=\"0\"/><param id=\"interfaceLanguage\" value=\"0\"/>"
+          "<OTHER id=\"delayOffsetMs\" value=\"3\"/><X id=\"polarityMode\" value=\"1\"/>"
+          "<Y id=\"phaseAmount\" value=\"5\"/></VeskarState>" },
+        { "unknown ids", "<VeskarState><PARAM id=\"gain\" value=\"3\"/><PARAM value=\"1\"/></VeskarState>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        VeskarAudioProcessor processor;
+        moveEveryParameter (processor);
+        restore (processor, containerFor (c.xml));
+        EXPECT_EQ (parameterValues (processor), movedValues) << c.what;
+
+        const auto xml = savedXml (processor);
+        ASSERT_NE (xml, nullptr) << c.what;
+        for (std::size_t i = 0; i < 5; ++i)
+        {
+            const auto* child = paramChild (*xml, ParameterIds::all[i]);
+            ASSERT_NE (child, nullptr) << c.what << " " << ParameterIds::all[i];
+            EXPECT_EQ (child->getTagName(), "PARAM") << c.what;
+            EXPECT_EQ (child->getDoubleAttribute ("value", -99.0), movedValues[i]) << c.what << " " << ParameterIds::all[i];
+        }
+    }
+}
+
+TEST (SavedState, aPartialStateSetsOnlyTheParametersItNames)
+{
+    VeskarAudioProcessor processor;
+    moveEveryParameter (processor);
+    restore (processor, containerFor ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"3.33\"/>"
+                                      "<PARAM id=\"phaseAmount\" value=\" 50 \"/></VeskarState>"));
+    const Values expected { 1.0f, 1.0f, 3.33f, 2.0f, 50.0f };
+    EXPECT_EQ (parameterValues (processor), expected);
+}
+
+TEST (SavedState, theRootTagMatchesInAnyLetterCaseAndTheRestoredCaseIsSavedAfterwards)
+{
+    VeskarAudioProcessor processor;
+    restore (processor, containerFor ("<veskarSTATE><PARAM id=\"polarityMode\" value=\"1\"/></veskarSTATE>"));
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("polarityMode")->load(), 1.0f);
+    const auto xml = savedXml (processor);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "veskarSTATE");
+}
+
+TEST (SavedState, blocksThatAreNotOurStateChangeNothing)
+{
+    const auto good = containerFor ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/></VeskarState>");
+
+    auto wrongMagic = good;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    auto zeroLength = good;
+    static_cast<juce::uint32*> (zeroLength.getData())[1] = 0;
+    auto negativeLength = good;
+    static_cast<juce::uint32*> (negativeLength.getData())[1] = 0x80000000u;
+    juce::MemoryBlock eightBytes (good.getData(), 8);
+
+    struct Case { const char* what; juce::MemoryBlock block; };
+    const Case cases[] = {
+        { "another root tag", containerFor ("<OtherState><PARAM id=\"delayOffsetMs\" value=\"7\"/></OtherState>") },
+        { "wrong magic", wrongMagic },
+        { "stored length 0", zeroLength },
+        { "negative stored length", negativeLength },
+        { "8 bytes", eightBytes },
+        { "text that does not parse", containerFor ("<VeskarState><PARAM id=") },
+        { "a document type with entities",
+          containerFor ("<!DOCTYPE VeskarState [<!ENTITY e \"<PARAM id='delayOffsetMs' value='7'/>\">]><VeskarState>&e;</VeskarState>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        VeskarAudioProcessor processor;
+        moveEveryParameter (processor);
+        const auto before = saved (processor);
+        restore (processor, c.block);
+        EXPECT_EQ (parameterValues (processor), movedValues) << c.what;
+        EXPECT_EQ (saved (processor), before) << c.what;
+    }
+
+    VeskarAudioProcessor processor;
+    moveEveryParameter (processor);
+    processor.setStateInformation (nullptr, 100);
+    processor.setStateInformation (good.getData(), -5);
+    EXPECT_EQ (parameterValues (processor), movedValues);
+}
+
+TEST (SavedState, aStoredLengthBeyondTheDataIsCutToTheData)
+{
+    auto block = containerFor ("<VeskarState><PARAM id=\"phaseAmount\" value=\"25\"/></VeskarState>");
+    static_cast<juce::uint32*> (block.getData())[1] = 1000000;
+    VeskarAudioProcessor processor;
+    restore (processor, block);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("phaseAmount")->load(), 25.0f);
+}
+
+TEST (SavedState, aDeeplyNestedBlockIsRejectedBeforeParsingOnASmallStack)
+{
+    constexpr int depth = 100000;
+    juce::String text ("<VeskarState>");
+    text.preallocateBytes (static_cast<size_t> (depth) * 8 + 64);
+    for (int i = 0; i < depth; ++i)
+        text << "<a>";
+    for (int i = 0; i < depth; ++i)
+        text << "</a>";
+    text << "<PARAM id=\"delayOffsetMs\" value=\"7\"/></VeskarState>";
+    const auto block = containerFor (text);
+
+    VeskarAudioProcessor processor;
+    moveEveryParameter (processor);
+
+    // A host may restore on a thread with a small stack.
+    struct Restorer : juce::Thread
+    {
+        Restorer (VeskarAudioProcessor& p, const juce::MemoryBlock& b) : Thread ("restore", 512 * 1024), processor (p), block (b) {}
+        void run() override { restore (processor, block); }
+        VeskarAudioProcessor& processor;
+        const juce::MemoryBlock& block;
+    } restorer (processor, block);
+    ASSERT_TRUE (restorer.startThread());
+    ASSERT_TRUE (restorer.waitForThreadToExit (20000));
+    EXPECT_EQ (parameterValues (processor), movedValues);
+}
+
+TEST (SavedState, theNestingScanCountsOnlyRealElements)
+{
+    const auto deeper = [] (const char* text, int limit) { return SavedState::nestsTooDeep (text, std::strlen (text), limit); };
+    EXPECT_FALSE (deeper ("<a><b/><c></c></a>", 2));
+    EXPECT_TRUE (deeper ("<a><b><c/></b></a>", 1));
+    EXPECT_FALSE (deeper ("<a><b x=\"<c><d>\" y='>'/></a>", 1)) << "markup inside attribute values";
+    EXPECT_FALSE (deeper ("<a><!-- <b><c> --><![CDATA[<b><c>]]></a>", 1)) << "comments and CDATA";
+    EXPECT_FALSE (deeper ("<?xml version=\"1.0\"?><a/>", 1));
+    EXPECT_TRUE (deeper ("<!DOCTYPE a><a/>", 10)) << "declarations are refused";
+}
