@@ -2,13 +2,16 @@
 
 #include "ProcessorParameters.h"
 
-#include <DelayEstimator.h>
+#include <AlignerPresets.h>
+#include <SpectralPhaseAligner.h>
+#include <StreamingAligner.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /** The input check's verdict on the key input and the target, stored as an int. */
@@ -121,6 +124,10 @@ private:
     const std::atomic<float>* polarityModeValue;
     const std::atomic<float>* phaseAmountValue;
 
+    // One engine pair per AlignmentMode, rebuilt at every preparation.
+    std::array<std::unique_ptr<Veskar::StreamingAligner>, 2> aligners;
+    std::array<std::unique_ptr<SpectralPhaseAligner>, 2> spectralAligners;
+
     std::vector<float> alignedScratch;
     std::vector<float> delayedReference;
     std::vector<float> delayedTarget;
@@ -133,6 +140,8 @@ private:
     double sumTargetSquared = 0.0;
     double sumReferenceTarget = 0.0;
     std::array<bool, 2> spectralArmed { false, false };
+    /** Samples each mode's spectral stage has taken since the last preparation. */
+    std::array<std::int64_t, 2> spectralStreamSamples { 0, 0 };
 
     std::vector<float> scopeRingReference;
     std::vector<float> scopeRingProcessed;
@@ -147,6 +156,8 @@ private:
     std::size_t latencyDelayPosition = 0;
 
     void passThroughDelayed (juce::AudioBuffer<float>& buffer) noexcept;
+    void runInputCheck (const float* key, const float* target, int numSamples) noexcept;
+    void runDelayLines (const float* key, const float* target, int numSamples) noexcept;
     void captureScope (int numSamples) noexcept;
     void publishIfLoudest() noexcept;
     void publishScope() noexcept;
