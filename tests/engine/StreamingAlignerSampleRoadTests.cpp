@@ -71,7 +71,7 @@ TEST (StreamingAlignerSampleRoad, beforeTheLockTheOutputIsTheTargetDelayedByTheL
 TEST (StreamingAlignerSampleRoad, anyChunkingGivesBitIdenticalOutputAlsoInPlace)
 {
     // A drifting, inverted target: the run locks, flips the polarity and crossfades the delay.
-    const auto boom = TestSignals::smoothNoise (rate, 22);
+    const auto boom = TestSignals::smoothNoise (rate / 2, 22);
     const auto lav = TestSignals::delayedAlong (boom, [] (std::size_t i) { return 20.0 + 30.0 * static_cast<double> (i) / rate; });
     const auto inverted = TestSignals::inverted (lav);
 

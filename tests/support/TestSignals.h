@@ -25,6 +25,18 @@ inline std::vector<float> whiteNoise (std::size_t length, std::uint32_t seed, fl
     return samples;
 }
 
+/** Seeded random signs of a fixed magnitude: broadband, yet its level never rises or falls, so
+    it has no onsets. */
+inline std::vector<float> randomSigns (std::size_t length, std::uint32_t seed, float amplitude = 0.5f)
+{
+    std::mt19937 random (seed);
+    std::bernoulli_distribution positive;
+    std::vector<float> samples (length);
+    for (auto& s : samples)
+        s = positive (random) ? amplitude : -amplitude;
+    return samples;
+}
+
 /** The samples through a one-pole low-pass pair: still broadband, but smooth enough for linear
     interpolation to read them accurately between samples. */
 inline std::vector<float> smoothed (std::vector<float> samples, double coefficient = 0.6)
