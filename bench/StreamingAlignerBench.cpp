@@ -77,12 +77,12 @@ const Veskar::StreamingAlignerSettings& settingsOf (std::int64_t mode)
 
 const char* nameOf (std::int64_t mode) { return mode == 0 ? "dialogue" : "music"; }
 
-// Uncorrelated inputs never lock: every update searches the whole range (music gives its onset
-// search up at acquisition, after the first second).
+// Uncorrelated inputs never lock, and without onsets music gives its onset search up at
+// acquisition (within the first second): from then on every update searches the whole range.
 void preLockUpdateCall (benchmark::State& state)
 {
     Veskar::StreamingAligner aligner (rate, settingsOf (state.range (0)));
-    Feeder feeder (aligner, TestSignals::whiteNoise (2 * rate, 1), TestSignals::whiteNoise (2 * rate, 2));
+    Feeder feeder (aligner, TestSignals::randomSigns (2 * rate, 1), TestSignals::randomSigns (2 * rate, 2));
     feeder.skip (rate);
     for (auto _ : state)
         state.SetIterationTime (feeder.timeNextUpdatingCall (12000, 2400));
@@ -92,7 +92,7 @@ void preLockUpdateCall (benchmark::State& state)
 void preLockAudioSecond (benchmark::State& state)
 {
     Veskar::StreamingAligner aligner (rate, settingsOf (state.range (0)));
-    Feeder feeder (aligner, TestSignals::whiteNoise (2 * rate, 3), TestSignals::whiteNoise (2 * rate, 4));
+    Feeder feeder (aligner, TestSignals::randomSigns (2 * rate, 3), TestSignals::randomSigns (2 * rate, 4));
     feeder.skip (rate);
     for (auto _ : state)
     {
