@@ -1,67 +1,93 @@
 #include "DelayEstimator.h"
 
+#include "CorrelationScreen.h"
+#include "FractionalSums.h"
+#include "LagSums.h"
+
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace Veskar
 {
 namespace
 {
+// Below this many lags scoring every lag exactly costs less than screening.
+constexpr std::int64_t minScreenedLags = 64;
+
+// Largest span screened at once; longer ranges are screened in chunks.
+constexpr int maxScreenLags = 4095;
+
 struct LagScore
 {
     bool valid = false;
     double correlation = 0.0;
 };
 
-// Normalised correlation of boom[i] against lav[i + lag] over every index where both exist,
-// accumulated in double in ascending index order.
-LagScore scoreLag (const float* boom, const float* lav, std::int64_t numSamples, std::int64_t lag)
+// The normalised correlation from a lag's three sums, as the plain computation forms it.
+LagScore scoreOf (double cross, double boomEnergy, double lavEnergy)
 {
-    const auto first = std::max<std::int64_t> (0, -lag);
-    const auto end = std::min<std::int64_t> (numSamples, numSamples - lag);
-    if (first >= end)
-        return {};
-
-    double cross = 0.0, boomEnergy = 0.0, lavEnergy = 0.0;
-    for (auto i = first; i < end; ++i)
-    {
-        const double b = boom[i];
-        const double l = lav[i + lag];
-        cross += b * l;
-        boomEnergy += b * b;
-        lavEnergy += l * l;
-    }
-
     if (boomEnergy <= 0.0 || lavEnergy <= 0.0)
         return {};
     return { true, cross / std::sqrt (boomEnergy * lavEnergy) };
 }
 
-// The same score with the target read at a fractional lag by linear interpolation.
-LagScore scoreFractionalLag (const float* boom, const float* lav, std::int64_t numSamples, double lag)
+// The best lag of a search: the greatest score above 0, the lowest lag among equals. That is what
+// an ascending scan that takes only strictly better scores keeps, whatever order lags come in.
+struct BestLag
 {
-    double cross = 0.0, lavEnergy = 0.0, boomEnergy = 0.0;
-    for (std::int64_t i = 0; i < numSamples; ++i)
+    bool found = false;
+    std::int64_t lag = 0;
+    double score = 0.0;
+    double correlation = 0.0;
+
+    void consider (std::int64_t candidate, const LagScore& s, bool absolute)
     {
-        const double t = static_cast<double> (i) + lag;
-        const double f = std::floor (t);
-        if (f < 0.0 || f + 1.0 >= static_cast<double> (numSamples))
-            continue;
-
-        const auto index = static_cast<std::int64_t> (f);
-        const float step = lav[index + 1] - lav[index];
-        const double v = static_cast<double> (lav[index]) + static_cast<double> (step) * (t - f);
-        const double b = boom[i];
-        cross += b * v;
-        lavEnergy += v * v;
-        boomEnergy += b * b;
+        if (! s.valid)
+            return;
+        const double candidateScore = absolute ? std::abs (s.correlation) : s.correlation;
+        if (! (candidateScore > 0.0))
+            return;
+        if (! found || candidateScore > score || (candidateScore == score && candidate < lag))
+        {
+            found = true;
+            lag = candidate;
+            score = candidateScore;
+            correlation = s.correlation;
+        }
     }
+};
 
-    if (lavEnergy <= 0.0 || boomEnergy <= 0.0)
-        return {};
-    return { true, cross / std::sqrt (lavEnergy * boomEnergy) };
+// Visits every lag of [lo, hi] that has at least one index pair, with its exact score. Lags >= 0
+// run on (boom, lav), lags < 0 on (lav, boom) as positive lags; blocks go from the largest lag
+// magnitude down so that the leading energy is one ascending running sum.
+template <typename Visit>
+void forEachExactLag (const LagSums::Kernel& kernel, const float* boom, const float* lav, std::int64_t n,
+                      std::int64_t lo, std::int64_t hi, Visit&& visit)
+{
+    const auto side = [&] (const float* a, const float* c, std::int64_t mFirst, std::int64_t mLast, int sign)
+    {
+        mLast = std::min (mLast, n - 1);
+        if (mFirst > mLast)
+            return;
+        LagSums::LeadingEnergy leading (a);
+        double cross[LagSums::maxLanes], shifted[LagSums::maxLanes];
+        for (auto m0 = mFirst + (mLast - mFirst) / kernel.lanes * kernel.lanes; m0 >= mFirst; m0 -= kernel.lanes)
+        {
+            kernel.shiftedSums (a, c, n, m0, cross, shifted);
+            for (auto m = std::min (m0 + kernel.lanes - 1, mLast); m >= m0; --m)
+            {
+                const double lead = leading.upTo (n - m);
+                const double trail = shifted[m - m0];
+                visit (sign * m, sign > 0 ? scoreOf (cross[m - m0], lead, trail) : scoreOf (cross[m - m0], trail, lead));
+            }
+        }
+    };
+    side (boom, lav, std::max<std::int64_t> (lo, 0), hi, +1);
+    side (lav, boom, std::max<std::int64_t> (-hi, 1), -lo, -1);
 }
 
 void requireBuffers (const float* boom, const float* lav)
@@ -70,6 +96,92 @@ void requireBuffers (const float* boom, const float* lav)
         throw std::invalid_argument ("boom and lav buffers must not be null");
 }
 } // namespace
+
+struct DelayEstimator::Engine
+{
+    explicit Engine (int maxLag)
+        : kernel (LagSums::selectKernel()),
+          fractionalSums (FractionalSums::select()),
+          screen (static_cast<int> (std::min<std::int64_t> (2 * std::int64_t { maxLag } + 1, maxScreenLags))),
+          exactScores (static_cast<std::size_t> (screen.maxLags())),
+          rescored (exactScores.size())
+    {
+    }
+
+    const LagSums::Kernel kernel;
+    const FractionalSums::Function fractionalSums;
+
+    // Search scratch, used by one search at a time.
+    std::atomic_flag busy;
+    CorrelationScreen screen;
+    std::vector<LagScore> exactScores;
+    std::vector<unsigned char> rescored;
+
+    void exactSearch (const float* boom, const float* lav, std::int64_t n, std::int64_t lo, std::int64_t hi,
+                      bool absolute, BestLag& best) const
+    {
+        forEachExactLag (kernel, boom, lav, n, lo, hi,
+                         [&] (std::int64_t lag, const LagScore& s) { best.consider (lag, s, absolute); });
+    }
+
+    // Screens the range chunk by chunk and rescores exactly every lag whose upper bound reaches
+    // the threshold: the greatest lower bound of the chunk, or the best exact score so far. A lag
+    // below it scores less than some other lag, so cannot be the best; every lag that reaches the
+    // best score is rescored. Returns false (having considered nothing) when a sample is not finite.
+    bool screenedSearch (const float* boom, const float* lav, std::int64_t n, std::int64_t lo, std::int64_t hi,
+                         bool absolute, BestLag& best)
+    {
+        for (auto first = lo; first <= hi; first += screen.maxLags())
+        {
+            const int count = static_cast<int> (std::min<std::int64_t> (screen.maxLags(), hi - first + 1));
+            if (! screen.screen (boom, lav, n, first, count, absolute))
+                return false;
+
+            double threshold = best.found ? best.score : 0.0;
+            for (int j = 0; j < count; ++j)
+                if (screen.hasScore (j))
+                    threshold = std::max (threshold, screen.lowerBound (j));
+
+            std::fill_n (rescored.begin(), count, 0);
+            for (int j = 0; j < count; ++j)
+            {
+                if (! screen.hasScore (j) || ! (screen.upperBound (j) >= threshold) || ! (screen.upperBound (j) > 0.0))
+                    continue;
+                if (! rescored[static_cast<std::size_t> (j)])
+                    rescoreBlock (boom, lav, n, first, count, j);
+                best.consider (first + j, exactScores[static_cast<std::size_t> (j)], absolute);
+            }
+        }
+        return true;
+    }
+
+    // Exact scores of the block of lags starting at first + j and going up, using the screen's
+    // exact leading energies.
+    void rescoreBlock (const float* boom, const float* lav, std::int64_t n, std::int64_t first, int count, int j)
+    {
+        double cross[LagSums::maxLanes], shifted[LagSums::maxLanes];
+        const std::int64_t lag = first + j;
+        const bool positive = lag >= 0;
+        const std::int64_t m0 = positive ? lag : std::max<std::int64_t> (1, -lag - kernel.lanes + 1);
+        if (positive)
+            kernel.shiftedSums (boom, lav, n, m0, cross, shifted);
+        else
+            kernel.shiftedSums (lav, boom, n, m0, cross, shifted);
+
+        for (int k = 0; k < kernel.lanes; ++k)
+        {
+            const std::int64_t m = m0 + k;
+            const std::int64_t laneLag = positive ? m : -m;
+            const std::int64_t index = laneLag - first;
+            if (m >= n || index < 0 || index >= count)
+                continue;
+            const auto slot = static_cast<std::size_t> (index);
+            const double lead = screen.leadingEnergy (static_cast<int> (index));
+            exactScores[slot] = positive ? scoreOf (cross[k], lead, shifted[k]) : scoreOf (cross[k], shifted[k], lead);
+            rescored[slot] = 1;
+        }
+    }
+};
 
 DelayEstimator::DelayEstimator (int rate, double maxDelayMs, bool absolute)
 {
@@ -83,6 +195,29 @@ DelayEstimator::DelayEstimator (int rate, double maxDelayMs, bool absolute)
     sampleRate = rate;
     maxLagSamples = static_cast<int> (std::min (lag, static_cast<double> (INT_MAX / 2)));
     absoluteCorrelation = absolute;
+    engine = std::make_unique<Engine> (maxLagSamples);
+}
+
+DelayEstimator::~DelayEstimator() = default;
+
+DelayEstimator::DelayEstimator (const DelayEstimator& other)
+    : sampleRate (other.sampleRate),
+      maxLagSamples (other.maxLagSamples),
+      absoluteCorrelation (other.absoluteCorrelation),
+      engine (std::make_unique<Engine> (other.maxLagSamples))
+{
+}
+
+DelayEstimator& DelayEstimator::operator= (const DelayEstimator& other)
+{
+    if (this != &other)
+    {
+        engine = std::make_unique<Engine> (other.maxLagSamples);
+        sampleRate = other.sampleRate;
+        maxLagSamples = other.maxLagSamples;
+        absoluteCorrelation = other.absoluteCorrelation;
+    }
+    return *this;
 }
 
 DelayEstimate DelayEstimator::estimateIntegerDelay (const float* boom, const float* lav, std::size_t numSamples,
@@ -97,37 +232,50 @@ DelayEstimate DelayEstimator::estimateIntegerDelay (const float* boom, const flo
     const std::int64_t lo = std::max<std::int64_t> (-maxLagSamples, std::int64_t { center } - r);
     const std::int64_t hi = std::min<std::int64_t> (std::int64_t { center } + r, maxLagSamples);
 
-    DelayEstimate best;
+    BestLag best;
+    bool searched = false;
+    if (hi - lo + 1 >= minScreenedLags && ! engine->busy.test_and_set (std::memory_order_acquire))
+    {
+        searched = engine->screenedSearch (boom, lav, n, lo, hi, absoluteCorrelation, best);
+        engine->busy.clear (std::memory_order_release);
+    }
+    if (! searched)
+        engine->exactSearch (boom, lav, n, lo, hi, absoluteCorrelation, best);
+
+    DelayEstimate result;
     double bestScore = 0.0;
-
-    const auto consider = [&] (const LagScore& s, double refined)
+    if (best.found)
     {
-        if (! s.valid)
-            return false;
-        const double score = absoluteCorrelation ? std::abs (s.correlation) : s.correlation;
-        if (! (score > bestScore))
-            return false;
-        bestScore = score;
-        best.refinedDelaySamples = refined;
-        best.polarity = (absoluteCorrelation && s.correlation < 0.0) ? -1 : +1;
-        best.correlation = score;
-        return true;
-    };
+        result.delaySamples = static_cast<int> (best.lag);
+        result.refinedDelaySamples = static_cast<double> (best.lag);
+        result.polarity = (absoluteCorrelation && best.correlation < 0.0) ? -1 : +1;
+        result.correlation = best.score;
+        bestScore = best.score;
+    }
 
-    for (auto lag = lo; lag <= hi; ++lag)
-        if (consider (scoreLag (boom, lav, n, lag), static_cast<double> (lag)))
-            best.delaySamples = static_cast<int> (lag);
-
-    if (lo < best.delaySamples && best.delaySamples < hi)
+    // Refinement, strictly inside the range: offsets -0.5 .. +0.5 in tenths, in that order, each
+    // taken only when strictly better than everything before it.
+    if (lo < result.delaySamples && result.delaySamples < hi)
     {
+        FractionalSums::Sums sums;
+        engine->fractionalSums (boom, lav, n, result.delaySamples, sums);
         for (int k = -5; k <= 5; ++k)
         {
-            const double d = best.delaySamples + static_cast<double> (k) / 10.0;
-            consider (scoreFractionalLag (boom, lav, n, d), d);
+            const auto i = static_cast<std::size_t> (k + 5);
+            const auto s = scoreOf (sums.cross[i], sums.boomEnergy[i], sums.lavEnergy[i]);
+            if (! s.valid)
+                continue;
+            const double score = absoluteCorrelation ? std::abs (s.correlation) : s.correlation;
+            if (! (score > bestScore))
+                continue;
+            bestScore = score;
+            result.correlation = score;
+            result.refinedDelaySamples = result.delaySamples + static_cast<double> (k) / 10.0;
+            result.polarity = (absoluteCorrelation && s.correlation < 0.0) ? -1 : +1;
         }
     }
 
-    return best;
+    return result;
 }
 
 std::vector<double> DelayEstimator::correlationCurve (const float* boom, const float* lav, std::size_t numSamples,
@@ -149,14 +297,13 @@ void DelayEstimator::correlationCurve (const float* boom, const float* lav, std:
     if (hi < lo || numSamples == 0)
         return;
 
-    const auto n = static_cast<std::int64_t> (numSamples);
     curve.resize (static_cast<std::size_t> (std::int64_t { hi } - lo + 1), 0.0);
-    for (std::int64_t lag = lo; lag <= hi; ++lag)
-    {
-        const auto s = scoreLag (boom, lav, n, lag);
-        if (s.valid)
-            curve[static_cast<std::size_t> (lag - lo)] = absoluteCorrelation ? std::abs (s.correlation) : s.correlation;
-    }
+    forEachExactLag (engine->kernel, boom, lav, static_cast<std::int64_t> (numSamples), lo, hi,
+                     [&] (std::int64_t lag, const LagScore& s)
+                     {
+                         if (s.valid)
+                             curve[static_cast<std::size_t> (lag - lo)] = absoluteCorrelation ? std::abs (s.correlation) : s.correlation;
+                     });
 }
 
 std::vector<float> normalizeForAnalysis (const std::vector<float>& samples)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace Veskar
@@ -19,18 +20,33 @@ struct DelayEstimate
 /** Finds the lag, within +-maxDelaySamples(), at which the target best matches the reference by
     normalised cross-correlation, and refines it to a tenth of a sample.
 
-    Cost: estimateIntegerDelay is (lags searched) x numSamples multiply-adds plus 11 x numSamples
-    for the refinement and allocates nothing; correlationCurve is (lags) x numSamples and
-    allocates its result.
+    Every result is bit-identical to scoring each lag on its own with plain loops (each sum in
+    double, in ascending index order); the work is organised differently:
+    - exact sums run many lags (or refinement offsets) side by side, each keeping its own order;
+    - a search over more than a few dozen lags first bounds every lag's score with an FFT
+      cross-correlation and rescores exactly only the lags whose bound reaches the best.
 
-    Threading: immutable after construction; every method is const and lock-free, so one
-    estimator serves any number of callers. The streaming aligner calls it on the audio thread. */
+    Cost: a whole-range search (1921 lags over 12000 samples) is a few FFTs of 4096 points plus a
+    handful of exact lags and the refinement (11 x numSamples); a small range or the curve is
+    (lags) x numSamples multiply-adds, run several lags per instruction. Nothing in a search or
+    a curve allocates, except that the curve returned by value allocates its result.
+
+    Threading: the constructor allocates the search scratch (FFT tables and buffers). Every
+    method is const and lock-free, so one estimator serves any number of callers at once: a
+    search takes the scratch with an atomic flag and, if another thread holds it, scores every
+    lag exactly instead (same result, more time). The streaming aligner calls it on the audio
+    thread. */
 class DelayEstimator
 {
 public:
     /** Throws std::invalid_argument for a sample rate below 1 or a non-positive (or non-finite)
         maxDelayMs. */
     DelayEstimator (int sampleRate, double maxDelayMs, bool absoluteCorrelation);
+    ~DelayEstimator();
+
+    /** Copies the settings; allocates a scratch of its own. */
+    DelayEstimator (const DelayEstimator& other);
+    DelayEstimator& operator= (const DelayEstimator& other);
 
     int maxDelaySamples() const { return maxLagSamples; }
 
@@ -50,9 +66,12 @@ public:
                            int minLag, int maxLag, std::vector<double>& curve) const;
 
 private:
+    struct Engine;
+
     int sampleRate;
     int maxLagSamples;
     bool absoluteCorrelation;
+    std::unique_ptr<Engine> engine; // kernels chosen for this processor, and the search scratch
 };
 
 /** Scales a copy so that its loudest sample is exactly +1 or -1; silence is copied unchanged.

@@ -182,4 +182,38 @@ inline std::vector<float> concatenated (std::initializer_list<std::vector<float>
     return out;
 }
 
+/** A sum of sines with the given periods in samples and equal amplitudes. */
+inline std::vector<float> tones (std::size_t length, const std::vector<double>& periods, double phase = 0.0)
+{
+    std::vector<float> samples (length, 0.0f);
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        double sum = 0.0;
+        for (const double period : periods)
+            sum += std::sin (2.0 * std::numbers::pi * static_cast<double> (i) / period + phase);
+        samples[i] = static_cast<float> (sum / static_cast<double> (periods.size()));
+    }
+    return samples;
+}
+
+/** Mostly zeros with `count` unit impulses (random sign) at seeded positions. */
+inline std::vector<float> sparseImpulses (std::size_t length, std::size_t count, std::uint32_t seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_int_distribution<std::size_t> position (0, length - 1);
+    std::vector<float> samples (length, 0.0f);
+    for (std::size_t k = 0; k < count; ++k)
+        samples[position (random)] = (random() & 1) ? 1.0f : -1.0f;
+    return samples;
+}
+
+/** The samples weighted by a periodic Hann window, in single precision, as the aligner does. */
+inline std::vector<float> hannWeighted (std::vector<float> samples)
+{
+    const auto n = static_cast<double> (samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] *= static_cast<float> (0.5 - 0.5 * std::cos (2.0 * std::numbers::pi * static_cast<double> (i) / n));
+    return samples;
+}
+
 } // namespace TestSignals
