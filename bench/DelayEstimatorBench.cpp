@@ -16,8 +16,9 @@ struct Window
 {
     explicit Window (int sampleRate)
         : length (static_cast<std::size_t> (sampleRate / 4)),
+          delaySamples (sampleRate / 150),
           boom (TestSignals::hannWeighted (TestSignals::speechLikeBursts (length, sampleRate, 1))),
-          lav (TestSignals::hannWeighted (TestSignals::delayed (TestSignals::speechLikeBursts (length, sampleRate, 1), sampleRate / 150.0 + 0.3)))
+          lav (TestSignals::hannWeighted (TestSignals::delayed (TestSignals::speechLikeBursts (length, sampleRate, 1), delaySamples + 0.3)))
     {
         const auto noise = TestSignals::whiteNoise (length, 2, 0.01f);
         for (std::size_t i = 0; i < length; ++i)
@@ -28,6 +29,7 @@ struct Window
     }
 
     std::size_t length;
+    int delaySamples;
     std::vector<float> boom, lav, inverted;
 };
 
@@ -52,7 +54,7 @@ void wholeRangeSearch (benchmark::State& state, const Estimator& estimator, cons
 template <typename Estimator>
 void postLockHop (benchmark::State& state, const Estimator& estimator, const Window& w, int radius, bool withRefinement)
 {
-    const int locked = static_cast<int> (w.length) / 37;
+    const int locked = w.delaySamples;
     for (auto _ : state)
     {
         benchmark::DoNotOptimize (estimator.correlationCurve (w.boom.data(), w.lav.data(), w.length, locked - radius, locked + radius));

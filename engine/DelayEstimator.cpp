@@ -232,15 +232,30 @@ DelayEstimate DelayEstimator::estimateIntegerDelay (const float* boom, const flo
     const std::int64_t lo = std::max<std::int64_t> (-maxLagSamples, std::int64_t { center } - r);
     const std::int64_t hi = std::min<std::int64_t> (std::int64_t { center } + r, maxLagSamples);
 
+    // A range of three lags has one inner lag, the only one the refinement can start from: one
+    // pass gives the three lags and the refinement around the middle one.
+    FractionalSums::Sums sums;
+    const bool threeLags = hi - lo == 2;
+    if (threeLags)
+        engine->fractionalSums (boom, lav, n, static_cast<int> (lo + 1), sums);
+
     BestLag best;
-    bool searched = false;
-    if (hi - lo + 1 >= minScreenedLags && ! engine->busy.test_and_set (std::memory_order_acquire))
+    if (threeLags)
     {
-        searched = engine->screenedSearch (boom, lav, n, lo, hi, absoluteCorrelation, best);
-        engine->busy.clear (std::memory_order_release);
+        for (int j = 0; j < 3; ++j)
+            best.consider (lo + j, scoreOf (sums.lagCross[j], sums.lagBoomEnergy[j], sums.lagLavEnergy[j]), absoluteCorrelation);
     }
-    if (! searched)
-        engine->exactSearch (boom, lav, n, lo, hi, absoluteCorrelation, best);
+    else
+    {
+        bool searched = false;
+        if (hi - lo + 1 >= minScreenedLags && ! engine->busy.test_and_set (std::memory_order_acquire))
+        {
+            searched = engine->screenedSearch (boom, lav, n, lo, hi, absoluteCorrelation, best);
+            engine->busy.clear (std::memory_order_release);
+        }
+        if (! searched)
+            engine->exactSearch (boom, lav, n, lo, hi, absoluteCorrelation, best);
+    }
 
     DelayEstimate result;
     double bestScore = 0.0;
@@ -257,8 +272,8 @@ DelayEstimate DelayEstimator::estimateIntegerDelay (const float* boom, const flo
     // taken only when strictly better than everything before it.
     if (lo < result.delaySamples && result.delaySamples < hi)
     {
-        FractionalSums::Sums sums;
-        engine->fractionalSums (boom, lav, n, result.delaySamples, sums);
+        if (! threeLags)
+            engine->fractionalSums (boom, lav, n, result.delaySamples, sums);
         for (int k = -5; k <= 5; ++k)
         {
             const auto i = static_cast<std::size_t> (k + 5);

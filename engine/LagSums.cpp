@@ -63,39 +63,46 @@ void shiftedSumsPortable (const float* a, const float* c, std::int64_t n, std::i
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target ("avx2,fma")]] void shiftedSumsAvx2 (const float* a, const float* c, std::int64_t n, std::int64_t m0,
-                                                  double* crossOut, double* energyOut)
+// Lanes / 4 vectors of four lags each; every vector keeps two accumulators (cross and energy).
+template <int Vectors>
+[[gnu::target ("avx2,fma"), gnu::always_inline]] inline void shiftedSumsX86 (const float* a, const float* c, std::int64_t n, std::int64_t m0,
+                                                   double* crossOut, double* energyOut)
 {
-    __m256d x0 = _mm256_setzero_pd(), x1 = x0, x2 = x0, x3 = x0;
-    __m256d e0 = x0, e1 = x0, e2 = x0, e3 = x0;
+    __m256d x[Vectors], e[Vectors];
+    for (int v = 0; v < Vectors; ++v)
+        x[v] = e[v] = _mm256_setzero_pd();
     const float* shifted = c + m0;
-    const std::int64_t common = n - m0 - 15;
+    const std::int64_t common = n - m0 - (4 * Vectors - 1);
     for (std::int64_t i = 0; i < common; ++i)
     {
         const __m256d lead = _mm256_set1_pd (a[i]);
-        const float* t = shifted + i;
-        const __m256d t0 = _mm256_cvtps_pd (_mm_loadu_ps (t));
-        const __m256d t1 = _mm256_cvtps_pd (_mm_loadu_ps (t + 4));
-        const __m256d t2 = _mm256_cvtps_pd (_mm_loadu_ps (t + 8));
-        const __m256d t3 = _mm256_cvtps_pd (_mm_loadu_ps (t + 12));
-        x0 = _mm256_fmadd_pd (t0, lead, x0);
-        x1 = _mm256_fmadd_pd (t1, lead, x1);
-        x2 = _mm256_fmadd_pd (t2, lead, x2);
-        x3 = _mm256_fmadd_pd (t3, lead, x3);
-        e0 = _mm256_fmadd_pd (t0, t0, e0);
-        e1 = _mm256_fmadd_pd (t1, t1, e1);
-        e2 = _mm256_fmadd_pd (t2, t2, e2);
-        e3 = _mm256_fmadd_pd (t3, t3, e3);
+#pragma GCC unroll 8
+        for (int v = 0; v < Vectors; ++v)
+        {
+            const __m256d trail = _mm256_cvtps_pd (_mm_loadu_ps (shifted + i + 4 * v));
+            x[v] = _mm256_fmadd_pd (trail, lead, x[v]);
+            e[v] = _mm256_fmadd_pd (trail, trail, e[v]);
+        }
     }
-    _mm256_storeu_pd (crossOut, x0);
-    _mm256_storeu_pd (crossOut + 4, x1);
-    _mm256_storeu_pd (crossOut + 8, x2);
-    _mm256_storeu_pd (crossOut + 12, x3);
-    _mm256_storeu_pd (energyOut, e0);
-    _mm256_storeu_pd (energyOut + 4, e1);
-    _mm256_storeu_pd (energyOut + 8, e2);
-    _mm256_storeu_pd (energyOut + 12, e3);
-    finishLanes (a, shifted, n, m0, 16, std::max<std::int64_t> (common, 0), crossOut, energyOut);
+    for (int v = 0; v < Vectors; ++v)
+    {
+        _mm256_storeu_pd (crossOut + 4 * v, x[v]);
+        _mm256_storeu_pd (energyOut + 4 * v, e[v]);
+    }
+    finishLanes (a, shifted, n, m0, 4 * Vectors, std::max<std::int64_t> (common, 0), crossOut, energyOut);
+}
+
+[[gnu::target ("avx2,fma")]] void shiftedSumsAvx2 (const float* a, const float* c, std::int64_t n, std::int64_t m0,
+                                                  double* crossOut, double* energyOut)
+{
+    shiftedSumsX86<4> (a, c, n, m0, crossOut, energyOut);
+}
+
+// AVX-512's 32 vector registers hold twice the accumulators, on the same 256-bit vectors.
+[[gnu::target ("avx2,fma,avx512f,avx512vl")]] void shiftedSumsAvx512 (const float* a, const float* c, std::int64_t n,
+                                                                     std::int64_t m0, double* crossOut, double* energyOut)
+{
+    shiftedSumsX86<8> (a, c, n, m0, crossOut, energyOut);
 }
 #endif
 } // namespace
@@ -104,6 +111,8 @@ Kernel selectKernel()
 {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
+    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl"))
+        return { shiftedSumsAvx512, 32 };
     if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
         return { shiftedSumsAvx2, 16 };
 #endif

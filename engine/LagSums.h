@@ -21,7 +21,7 @@ namespace LagSums
 {
 
 /** Upper bound of the lanes any kernel computes per call. */
-constexpr int maxLanes = 16;
+constexpr int maxLanes = 32;
 
 /** Computes `lanes` consecutive lags m0 .. m0 + lanes - 1 of (a, c), with 0 <= m0 < n. A lane whose
     lag reaches n gets zero sums. Cost: about (n - m0) x lanes multiply-adds. */

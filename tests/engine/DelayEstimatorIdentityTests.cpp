@@ -348,3 +348,23 @@ TEST (DelayEstimatorIdentity, aCopyAnswersAsTheOriginal)
     EXPECT_TRUE (identical (copy.estimateIntegerDelay (pair.boom.data(), pair.lav.data(), 4000, 0, -1),
                             original.estimateIntegerDelay (pair.boom.data(), pair.lav.data(), 4000, 0, -1)));
 }
+
+TEST (DelayEstimatorIdentity, threeLagSearchesMatchAtEveryCentreOfTinyAndShortWindows)
+{
+    // Every centre from beyond one end of the window to beyond the other, so that the lags and
+    // the interpolated readings run off either end in every combination.
+    std::mt19937 random (12);
+    for (const bool absolute : { false, true })
+    {
+        const DelayEstimator fast (1000, 40.0, absolute); // 40 lags each way
+        const Reference::ReferenceDelayEstimator plain (40, absolute);
+        for (std::size_t n = 1; n <= 24; ++n)
+        {
+            const auto pair = makePair (static_cast<Material> (random() % 3), n, 5, random);
+            for (int centre = -static_cast<int> (n) - 3; centre <= static_cast<int> (n) + 3; ++centre)
+                EXPECT_TRUE (identical (fast.estimateIntegerDelay (pair.boom.data(), pair.lav.data(), n, centre, 1),
+                                        plain.estimateIntegerDelay (pair.boom.data(), pair.lav.data(), n, centre, 1)))
+                    << "n " << n << ", centre " << centre << ", absolute " << absolute;
+        }
+    }
+}
