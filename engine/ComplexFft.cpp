@@ -145,15 +145,12 @@ void frequencyPortable (double* re, double* im, int size, const double* twRe, co
 #endif
 } // namespace
 
-ComplexFft::ComplexFft (int maxOrder)
+ComplexFft::ComplexFft (int maxOrder, InstructionSet set)
     : largestOrder (maxOrder),
       twiddleRe (std::size_t { 1 } << maxOrder),
-      twiddleIm (std::size_t { 1 } << maxOrder)
+      twiddleIm (std::size_t { 1 } << maxOrder),
+      useAvx2 (set != InstructionSet::portable)
 {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    useAvx2 = __builtin_cpu_supports ("avx2");
-#endif
 
     const int size = 1 << maxOrder;
     for (int h = 4; h < size; h *= 2)

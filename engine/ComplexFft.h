@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InstructionSet.h"
+
 #include <vector>
 
 namespace Veskar
@@ -20,7 +22,7 @@ namespace Veskar
 class ComplexFft
 {
 public:
-    explicit ComplexFft (int maxOrder);
+    explicit ComplexFft (int maxOrder, InstructionSet set = fastestInstructionSet());
 
     int maxOrder() const { return largestOrder; }
 
@@ -36,7 +38,7 @@ public:
 private:
     int largestOrder;
     std::vector<double> twiddleRe, twiddleIm; // stage of half-length h at [h, 2h): e^(-i pi j / h)
-    bool useAvx2 = false;
+    bool useAvx2;
 };
 
 } // namespace Veskar

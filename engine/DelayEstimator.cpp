@@ -100,8 +100,8 @@ void requireBuffers (const float* boom, const float* lav)
 struct DelayEstimator::Engine
 {
     explicit Engine (int maxLag)
-        : kernel (LagSums::selectKernel()),
-          fractionalSums (FractionalSums::select()),
+        : kernel (LagSums::kernelFor (fastestInstructionSet())),
+          fractionalSums (FractionalSums::functionFor (fastestInstructionSet())),
           screen (static_cast<int> (std::min<std::int64_t> (2 * std::int64_t { maxLag } + 1, maxScreenLags))),
           exactScores (static_cast<std::size_t> (screen.maxLags())),
           rescored (exactScores.size())

@@ -191,11 +191,10 @@ void sumsPortable (const float* boom, const float* lav, std::int64_t n, int c, S
 #endif
 } // namespace
 
-Function select()
+Function functionFor (InstructionSet set)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx2"))
+    if (set != InstructionSet::portable)
         return sumsAvx2;
 #endif
     return sumsPortable;

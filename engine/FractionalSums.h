@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InstructionSet.h"
+
 #include <cstdint>
 
 namespace Veskar
@@ -37,8 +39,8 @@ struct Sums
     numSamples. */
 using Function = void (*) (const float* boom, const float* lav, std::int64_t numSamples, int c, Sums& sums);
 
-/** The fastest implementation this processor runs (chosen once, by the caller's constructor). */
-Function select();
+/** The implementation for a supported instruction set. */
+Function functionFor (InstructionSet set);
 
 } // namespace FractionalSums
 } // namespace Veskar

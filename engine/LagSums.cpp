@@ -107,13 +107,12 @@ template <int Vectors>
 #endif
 } // namespace
 
-Kernel selectKernel()
+Kernel kernelFor (InstructionSet set)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl"))
+    if (set == InstructionSet::avx512)
         return { shiftedSumsAvx512, 32 };
-    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+    if (set == InstructionSet::avx2)
         return { shiftedSumsAvx2, 16 };
 #endif
     return { shiftedSumsPortable, 8 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InstructionSet.h"
+
 #include <cstdint>
 
 namespace Veskar
@@ -34,8 +36,8 @@ struct Kernel
     int lanes;
 };
 
-/** The fastest kernel this processor runs (chosen once, by the caller's constructor). */
-Kernel selectKernel();
+/** The kernel for a supported instruction set. */
+Kernel kernelFor (InstructionSet set);
 
 /** Running sum of a[i] squared in ascending i, read at increasing end indices. The reading at k
     equals the leading energy of the lag n - k bit for bit. */

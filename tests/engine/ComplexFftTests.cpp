@@ -22,7 +22,6 @@ TEST (ComplexFft, bothFlavoursStayWithinTheStatedErrorBound)
 {
     // Against a direct DFT in long double, for every size up to 2^9, with one large component
     // every seventh sample so that the spectrum spans many magnitudes.
-    const Veskar::ComplexFft fft (9);
     std::mt19937 random (8);
     std::normal_distribution<double> normal;
     for (int order = 1; order <= 9; ++order)
@@ -53,8 +52,12 @@ TEST (ComplexFft, bothFlavoursStayWithinTheStatedErrorBound)
             normSquared += sumRe * sumRe + sumIm * sumIm;
         }
 
+        for (const auto set : { Veskar::InstructionSet::portable, Veskar::InstructionSet::avx2 })
         for (const bool fromBitReversed : { false, true })
         {
+            if (! Veskar::isSupported (set))
+                continue;
+            const Veskar::ComplexFft fft (9, set);
             std::vector<double> re (count), im (count);
             for (int t = 0; t < size; ++t)
             {
@@ -76,7 +79,8 @@ TEST (ComplexFft, bothFlavoursStayWithinTheStatedErrorBound)
                 errorSquared += dRe * dRe + dIm * dIm;
             }
             const double relative = static_cast<double> (std::sqrt (errorSquared / normSquared));
-            EXPECT_LE (relative, Veskar::ComplexFft::relativeErrorBound (order)) << "order " << order << ", from bit-reversed " << fromBitReversed;
+            EXPECT_LE (relative, Veskar::ComplexFft::relativeErrorBound (order))
+                << "order " << order << ", from bit-reversed " << fromBitReversed << ", set " << static_cast<int> (set);
             EXPECT_LT (relative, 1e-14) << "order " << order;
         }
     }
