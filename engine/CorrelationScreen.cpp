@@ -1,7 +1,5 @@
 #include "CorrelationScreen.h"
 
-#include "LagSums.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -62,42 +60,49 @@ bool CorrelationScreen::screen (const float* boom, const float* lav, std::int64_
                                 bool absoluteCorrelation)
 {
     // Finite samples keep every sum below about 1e81, so this is the whole finiteness check.
-    double boomTotal = 0.0, lavTotal = 0.0;
-    for (std::int64_t i = 0; i < n; ++i)
-    {
-        boomTotal += square (boom[i]);
-        lavTotal += square (lav[i]);
-    }
-    if (! std::isfinite (boomTotal) || ! std::isfinite (lavTotal))
+    if (! std::isfinite (sumOfSquares (boom, n)) || ! std::isfinite (sumOfSquares (lav, n)))
         return false;
 
     // Energies. A lag L >= 0 pairs boom[0 .. n - L) with lav[L .. n); L < 0 pairs lav[0 .. n + L)
-    // with boom[-L .. n). The leading energy (first range) is a prefix sum in ascending order, the
-    // plain computation's own chain; the trailing one is only estimated, by a suffix sum.
+    // with boom[-L .. n) (m = |L| < n; longer lags pair nothing). The leading energy (first range)
+    // is a prefix sum in ascending order, the plain computation's own chain: both arrays' chains
+    // run side by side, read at k = n - m. The trailing energy is only estimated, by suffix sums.
     const std::int64_t last = first + count - 1;
-    const auto fill = [&] (const float* leadArray, const float* trailArray, std::int64_t mFirst, std::int64_t mLast, int sign)
+    const auto slot = [first] (std::int64_t lag) { return static_cast<std::size_t> (lag - first); };
+    for (auto lag = first; lag <= last; ++lag)
+        leading[slot (lag)] = trailing[slot (lag)] = 0.0;
+    const std::int64_t positiveFirst = std::max<std::int64_t> (first, 0), positiveLast = std::min (last, n - 1);
+    const std::int64_t negativeFirst = std::max<std::int64_t> (-last, 1), negativeLast = std::min (-first, n - 1);
+
+    double boomPrefix = 0.0, lavPrefix = 0.0;
+    const auto prefixEnd = n - std::min (positiveFirst, negativeFirst);
+    for (std::int64_t k = 0; k <= prefixEnd; ++k)
+    {
+        const auto m = n - k;
+        if (m >= positiveFirst && m <= positiveLast)
+            leading[slot (m)] = boomPrefix;
+        if (m >= negativeFirst && m <= negativeLast)
+            leading[slot (-m)] = lavPrefix;
+        if (k < n)
+        {
+            boomPrefix += square (boom[k]);
+            lavPrefix += square (lav[k]);
+        }
+    }
+
+    const auto suffixes = [&] (const float* x, std::int64_t mFirst, std::int64_t mLast, int sign)
     {
         if (mFirst > mLast)
             return;
-        LagSums::LeadingEnergy prefix (leadArray);
-        double suffix = 0.0;
-        std::int64_t suffixStart = n;
+        double suffix = sumOfSquares (x + mLast + 1, n - mLast - 1);
         for (auto m = mLast; m >= mFirst; --m)
         {
-            const auto j = static_cast<std::size_t> (sign * m - first);
-            if (m >= n)
-            {
-                leading[j] = trailing[j] = 0.0;
-                continue;
-            }
-            leading[j] = prefix.upTo (n - m);
-            for (; suffixStart > m; --suffixStart)
-                suffix += square (trailArray[suffixStart - 1]);
-            trailing[j] = suffix;
+            suffix += square (x[m]);
+            trailing[slot (sign * m)] = suffix;
         }
     };
-    fill (boom, lav, std::max<std::int64_t> (first, 0), last, +1);
-    fill (lav, boom, std::max<std::int64_t> (-last, 1), -first, -1);
+    suffixes (lav, positiveFirst, positiveLast, +1);
+    suffixes (boom, negativeFirst, negativeLast, -1);
 
     const double crossError = crossCorrelate (boom, lav, n, first, count);
 

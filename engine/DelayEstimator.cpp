@@ -101,6 +101,9 @@ struct DelayEstimator::Engine
 {
     explicit Engine (int maxLag)
         : kernel (LagSums::kernelFor (fastestInstructionSet())),
+          // Rescoring a few lags is bound by each chain's add latency, not by width: the narrower
+          // kernel does the same per index in half the time of the widest.
+          rescoringKernel (LagSums::kernelFor (std::min (fastestInstructionSet(), InstructionSet::avx2))),
           fractionalSums (FractionalSums::functionFor (fastestInstructionSet())),
           screen (static_cast<int> (std::min<std::int64_t> (2 * std::int64_t { maxLag } + 1, maxScreenLags))),
           exactScores (static_cast<std::size_t> (screen.maxLags())),
@@ -109,6 +112,7 @@ struct DelayEstimator::Engine
     }
 
     const LagSums::Kernel kernel;
+    const LagSums::Kernel rescoringKernel;
     const FractionalSums::Function fractionalSums;
 
     // Search scratch, used by one search at a time.
@@ -162,13 +166,14 @@ struct DelayEstimator::Engine
         double cross[LagSums::maxLanes], shifted[LagSums::maxLanes];
         const std::int64_t lag = first + j;
         const bool positive = lag >= 0;
-        const std::int64_t m0 = positive ? lag : std::max<std::int64_t> (1, -lag - kernel.lanes + 1);
+        const auto& narrow = rescoringKernel;
+        const std::int64_t m0 = positive ? lag : std::max<std::int64_t> (1, -lag - narrow.lanes + 1);
         if (positive)
-            kernel.shiftedSums (boom, lav, n, m0, cross, shifted);
+            narrow.shiftedSums (boom, lav, n, m0, cross, shifted);
         else
-            kernel.shiftedSums (lav, boom, n, m0, cross, shifted);
+            narrow.shiftedSums (lav, boom, n, m0, cross, shifted);
 
-        for (int k = 0; k < kernel.lanes; ++k)
+        for (int k = 0; k < narrow.lanes; ++k)
         {
             const std::int64_t m = m0 + k;
             const std::int64_t laneLag = positive ? m : -m;

@@ -123,19 +123,26 @@ Layout layoutFor (std::int64_t n, int c)
     Double4 boomEnergies = { s.lagBoomEnergy[0], s.lagBoomEnergy[1], s.lagBoomEnergy[2], s.boomEnergy[0] };
     double aboveBoomEnergy = s.boomEnergy[5];
 
+    // Whole numbers below 2^53 add exactly, so the index and the floors can be counted in double.
+    using Mask = long long __attribute__ ((vector_size (32)));
+    const Mask firstBelow = { 0, 5, 6, 7 }; // lane 0 from the first operand, 1-3 from the second
+    const auto start = static_cast<double> (commonFirst);
+    Double4 position = { start, start, start, start };
+    Double4 floorBelow = position + static_cast<double> (layout.c - 1);
     for (auto i = commonFirst; i < commonEnd; ++i)
     {
         const float l0 = lav[i + layout.c - 1], l1 = lav[i + layout.c], l2 = lav[i + layout.c + 1];
         const float stepBelow = l1 - l0, stepAbove = l2 - l1;
-        const double left0 = l0, left1 = l1, left2 = l2, slopeBelow = stepBelow, slopeAbove = stepAbove;
-        const double position = static_cast<double> (i);
-        const double floorBelow = static_cast<double> (i + layout.c - 1), floorAbove = static_cast<double> (i + layout.c);
+        const double a0 = l0, a1 = l1, sb = stepBelow, sa = stepAbove;
+        const Double4 left0 = { a0, a0, a0, a0 }, left1 = { a1, a1, a1, a1 };
+        const Double4 slopeBelow = { sb, sb, sb, sb }, slopeAbove = { sa, sa, sa, sa };
+        const Double4 floorAbove = floorBelow + 1.0;
         const double b = boom[i];
 
         const Double4 valueLow = left0 + slopeBelow * ((position + dLow) - floorBelow);
-        const Double4 leftMid = { left0, left1, left1, left1 };
-        const Double4 slopeMid = { slopeBelow, slopeAbove, slopeAbove, slopeAbove };
-        const Double4 floorMid = { floorBelow, floorAbove, floorAbove, floorAbove };
+        const Double4 leftMid = __builtin_shuffle (left0, left1, firstBelow);
+        const Double4 slopeMid = __builtin_shuffle (slopeBelow, slopeAbove, firstBelow);
+        const Double4 floorMid = __builtin_shuffle (floorBelow, floorAbove, firstBelow);
         const Double4 valueMid = leftMid + slopeMid * ((position + dMid) - floorMid);
         const Double4 valueHigh = left1 + slopeAbove * ((position + dHigh) - floorAbove);
         crossLow += b * valueLow;
@@ -145,11 +152,13 @@ Layout layoutFor (std::int64_t n, int c)
         energyMid += valueMid * valueMid;
         energyHigh += valueHigh * valueHigh;
 
-        const Double4 lagValues = { left0, left1, left2, 0.0 };
+        const Double4 lagValues = { a0, a1, static_cast<double> (l2), 0.0 };
         lagCross += b * lagValues;
         lagLavEnergy += lagValues * lagValues;
         boomEnergies += b * b;
         aboveBoomEnergy += b * b;
+        position += 1.0;
+        floorBelow += 1.0;
     }
 
     for (int k = 0; k < 4; ++k)
@@ -188,13 +197,21 @@ void sumsPortable (const float* boom, const float* lav, std::int64_t n, int c, S
 {
     allSums (boom, lav, n, c, sums);
 }
+
+// The same four-lane arithmetic; AVX-512's 32 registers hold every chain without spilling.
+[[gnu::target ("avx2,avx512f,avx512vl")]] void sumsAvx512 (const float* boom, const float* lav, std::int64_t n, int c, Sums& sums)
+{
+    allSums (boom, lav, n, c, sums);
+}
 #endif
 } // namespace
 
 Function functionFor (InstructionSet set)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (set != InstructionSet::portable)
+    if (set == InstructionSet::avx512)
+        return sumsAvx512;
+    if (set == InstructionSet::avx2)
         return sumsAvx2;
 #endif
     return sumsPortable;

@@ -62,7 +62,7 @@ PlainSums plainInteger (const std::vector<float>& boom, const std::vector<float>
 TEST (FractionalSums, everyImplementationGivesThePlainLoopsSumsAtEveryCentre)
 {
     std::mt19937 random (17);
-    for (const auto set : { InstructionSet::portable, InstructionSet::avx2 })
+    for (const auto set : { InstructionSet::portable, InstructionSet::avx2, InstructionSet::avx512 })
     {
         if (! isSupported (set))
             continue;

@@ -4,6 +4,7 @@
 #include "StreamingAligner.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace ALIGNER_RUN_NAMESPACE
 {
@@ -19,7 +20,9 @@ AlignerRun run (bool music, int sampleRate, const std::vector<float>& boom, cons
     for (std::size_t b = 0; position < boom.size(); ++b)
     {
         const auto count = std::min (blockSizes[b % blockSizes.size()], boom.size() - position);
+        const auto start = std::chrono::steady_clock::now();
         aligner.process (boom.data() + position, lav.data() + position, result.output.data() + position, count);
+        result.blockSeconds.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
         position += count;
         const auto e = aligner.latestEstimate();
         result.delaySamples.push_back (e.delaySamples);

@@ -15,6 +15,8 @@ struct AlignerRun
     std::vector<int> delaySamples, polarity;
     std::vector<double> correlation, refinedDelaySamples;
     std::vector<bool> rearmed;
+    // How long each block's process call took, in seconds.
+    std::vector<double> blockSeconds;
 };
 
 namespace FastSearchAligner
