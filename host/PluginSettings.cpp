@@ -2,6 +2,8 @@
 
 #include "RenderError.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -10,14 +12,6 @@ void setParameter (VeskarAudioProcessor& processor, const char* id, float value)
     auto* parameter = processor.parameters.getParameter (id);
     jassert (parameter != nullptr);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-/** The root tag of a state block in the framework's binary XML container, or empty when the
-    block is something else (an LV2 state is Turtle text). */
-juce::String xmlRootTag (const juce::MemoryBlock& block)
-{
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
-    return xml != nullptr ? xml->getTagName() : juce::String();
 }
 
 } // namespace
@@ -31,33 +25,26 @@ void applySettings (VeskarAudioProcessor& processor, const RenderOptions& option
     if (options.phasePercent) setParameter (processor, ParameterIds::phaseAmount, static_cast<float> (*options.phasePercent));
 }
 
-void copyParameters (juce::AudioProcessor& from, juce::AudioProcessor& to, const VeskarAudioProcessor& linked)
+void copyParameters (const VeskarAudioProcessor& linked, juce::AudioProcessor& binary)
 {
-    // Only the product's own parameters are matched: the hosting layers may add controls of
-    // their own (a bypass), which no host project sets here.
-    const auto findByName = [] (juce::AudioProcessor& processor, const juce::String& name) -> juce::AudioProcessorParameter*
-    {
-        for (auto* candidate : processor.getParameters())
-            if (candidate->getName (1024) == name)
-                return candidate;
-        return nullptr;
-    };
-
     for (auto* own : linked.getParameters())
     {
+        // Matched among the binary's parameters by name: its hosting layer numbers them its own
+        // way and may add a control of its own (a bypass), which stays as it is.
         const auto name = own->getName (1024);
-        auto* source = findByName (from, name);
-        auto* destination = findByName (to, name);
-        if (source == nullptr || destination == nullptr)
+        const auto& hosted = binary.getParameters();
+        const auto match = std::find_if (hosted.begin(), hosted.end(),
+                                         [&] (auto* candidate) { return candidate->getName (1024) == name; });
+        if (match == hosted.end())
             throw RenderError (ExitCode::unavailable,
                                ("the loaded plug-in has no parameter '" + name + "': it is not this version of "
                                 + JucePlugin_Name)
                                    .toStdString());
-        destination->setValueNotifyingHost (source->getValue());
+        (*match)->setValueNotifyingHost (own->getValue());
     }
 }
 
-void restoreState (juce::AudioProcessor& processor, const juce::File& stateFile, PluginBuild build)
+void restoreState (VeskarAudioProcessor& processor, const juce::File& stateFile)
 {
     const auto name = "state file '" + stateFile.getFullPathName() + "'";
     if (! stateFile.existsAsFile())
@@ -67,16 +54,15 @@ void restoreState (juce::AudioProcessor& processor, const juce::File& stateFile,
     if (! stateFile.loadFileAsData (block))
         throw RenderError (ExitCode::noInput, (name + " cannot be read").toStdString());
 
-    if (block.isEmpty() || xmlRootTag (block) != xmlRootTag (saveState (processor)))
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    if (xml == nullptr || ! xml->hasTagName (processor.parameters.state.getType().toString()))
         throw RenderError (ExitCode::dataError,
-                           (name + " is not a state saved by the " + buildName (build)
-                            + " build (render with the --build that saved it)")
-                               .toStdString());
+                           (name + " is not a state saved by " + JucePlugin_Name + " (--state-out)").toStdString());
 
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
-juce::MemoryBlock saveState (juce::AudioProcessor& processor)
+juce::MemoryBlock saveState (VeskarAudioProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);

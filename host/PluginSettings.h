@@ -13,17 +13,16 @@
     parameter snaps it to its step). Message thread. */
 void applySettings (VeskarAudioProcessor& processor, const RenderOptions& options);
 
-/** Copies the value of each of the linked processor's parameters from one instance of the
-    plug-in to another (one of them usually the linked processor itself), matched by name, as
-    normalised values. Throws RenderError (ExitCode::unavailable) when either lacks one of them
-    (the binary is another plug-in or another version). Message thread. */
-void copyParameters (juce::AudioProcessor& from, juce::AudioProcessor& to, const VeskarAudioProcessor& linked);
+/** Sets every parameter of a loaded binary to the linked processor's value, matched by name,
+    as normalised values, the way a host sets parameters. Throws RenderError
+    (ExitCode::unavailable) when the binary lacks one of them (it is another plug-in or another
+    version). Message thread. */
+void copyParameters (const VeskarAudioProcessor& linked, juce::AudioProcessor& binary);
 
-/** Restores a state block saved by --state-out into the processor. Throws RenderError:
-    ExitCode::noInput when the file is missing or unreadable, ExitCode::dataError when it is
-    not a state this build saves (the formats differ between builds: a VST3 state holds the
-    VST3 wrapper's chunk). Message thread; allocates. */
-void restoreState (juce::AudioProcessor& processor, const juce::File& stateFile, PluginBuild build);
+/** Restores a state block saved by --state-out. Throws RenderError: ExitCode::noInput when
+    the file is missing or unreadable, ExitCode::dataError when it is not this plug-in's state.
+    Message thread; allocates. */
+void restoreState (VeskarAudioProcessor& processor, const juce::File& stateFile);
 
-/** The state block a host project would save for the processor. Allocates. */
-juce::MemoryBlock saveState (juce::AudioProcessor& processor);
+/** The plug-in's state block, as the plug-in hands it to a host project. Allocates. */
+juce::MemoryBlock saveState (VeskarAudioProcessor& processor);

@@ -48,12 +48,10 @@ RenderSummary runRender (const RenderOptions& options, const std::function<void 
 
     // As a host opens a project: the saved state first, then the user's changes.
     if (options.stateIn != juce::File())
-        restoreState (renderer, options.stateIn, options.build);
-    if (binary != nullptr)
-        copyParameters (renderer, linked, linked);
+        restoreState (linked, options.stateIn);
     applySettings (linked, options);
     if (binary != nullptr)
-        copyParameters (linked, renderer, linked);
+        copyParameters (linked, renderer);
 
     std::vector<juce::AudioProcessor*> processors { &renderer };
     if (binary != nullptr)
@@ -86,7 +84,7 @@ RenderSummary runRender (const RenderOptions& options, const std::function<void 
 
     output.commit();
     if (options.stateOut != juce::File())
-        replaceFileSafely (options.stateOut, saveState (renderer));
+        replaceFileSafely (options.stateOut, saveState (linked));
 
     return summary;
 }

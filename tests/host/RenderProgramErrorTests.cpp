@@ -83,7 +83,7 @@ TEST_F (RenderProgramErrorTest, EachBadInputGetsItsMessageAndExitCodeAndChangesN
         { render ("lav.wav", "boom.wav", "aligned.mp9"), 73, "names no audio format" },
         { render ("lav.wav", "boom.wav", "missing/aligned.wav"), 73, "folder does not exist" },
         { render ("lav.wav", "boom.wav", "aligned.wav", { "--state-in", path ("missing.state") }), 66, "state file" },
-        { render ("lav.wav", "boom.wav", "aligned.wav", { "--state-in", path ("not.state") }), 65, "is not a state saved by the direct build" },
+        { render ("lav.wav", "boom.wav", "aligned.wav", { "--state-in", path ("not.state") }), 65, "is not a state saved by Quorlin Tessary" },
         { render ("lav.wav", "boom.wav", "aligned.wav", { "--trim", "25" }), 64, "--trim must lie between -20 and 20" },
         { { "--target", path ("lav.wav"), "--reference", path ("boom.wav"), "--output", path ("aligned.wav"),
             "--plugin", path ("missing.vst3") },

@@ -82,7 +82,7 @@ TEST (WindowReadout, TheAppliedLineAddsTheTrimAndNamesTheForcedOrMeasuredPolarit
     EXPECT_EQ (statusLine (state), "Applied: +0.73 ms (measured +1.23 ms + trim -0.50 ms)    Polarity: inverted");
 
     state.trimMs = 0.001;
-    EXPECT_EQ (statusLine (state), "Applied: +1.24 ms    Polarity: inverted") << "a trim of 0.001 ms is no trim";
+    EXPECT_EQ (statusLine (state), "Applied: +1.23 ms    Polarity: inverted") << "a trim of 0.001 ms is no trim";
 
     state.trimMs = static_cast<double> (0.001f);
     EXPECT_EQ (statusLine (state), "Applied: +1.24 ms (measured +1.23 ms + trim +0.00 ms)    Polarity: inverted")
