@@ -33,6 +33,17 @@ void prepareForOfflineRender (juce::AudioProcessor& processor, double sampleRate
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
+
+    // Hosted formats learn the plug-in's latency only once it has run: JUCE's VST3 hosting
+    // reads it before the plug-in is activated and hears of it later, LV2 reports it through a
+    // port written while processing. One block of silence and a fresh preparation make it
+    // known before the render's first block, so no output is placed with a wrong latency.
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (silence, midi);
+    processor.releaseResources();
+    processor.prepareToPlay (sampleRate, blockSize);
 }
 
 int renderAligned (std::span<juce::AudioProcessor* const> processors, int blockSize, const RenderStreams& streams)

@@ -22,7 +22,8 @@ struct RenderStreams
 };
 
 /** Readies a processor as an offline (AudioSuite) host does: mono target in and out with a
-    mono key input, non-realtime, prepared at the files' rate for blocks of `blockSize`.
+    mono key input, non-realtime, prepared at the files' rate for blocks of `blockSize`, with
+    its latency known (it is prepared, run for one silent block and prepared afresh).
     Throws RenderError (ExitCode::unavailable) when the processor refuses that layout.
     Allocates. */
 void prepareForOfflineRender (juce::AudioProcessor& processor, double sampleRate, int blockSize);
@@ -31,8 +32,8 @@ void prepareForOfflineRender (juce::AudioProcessor& processor, double sampleRate
     as the reported latency needs to flush the tail, and writes the output of the first
     processor shifted back by that latency. Every processor gets the same blocks; any further
     processor must give the first one's output exactly, sample for sample, and report the same
-    latency (a mirror of the same plug-in). The latency is read after every block, since some
-    formats report it only once they have run; it must not change during the render.
+    latency (a mirror of the same plug-in). The latency is read after every block and must not
+    change during the render.
     Throws RenderError (ExitCode::software) when a processor reports another latency or gives
     other output than the first. Returns the latency in samples. Allocates one block buffer
     per processor; the processors stay prepared. */

@@ -14,9 +14,9 @@ namespace RenderProgramFixture
 {
 
 constexpr double sampleRate = 48000.0;
-constexpr std::size_t length = 4 * 48000;
+constexpr std::size_t length = 3 * 48000;
 // From here on the aligner has locked (dialogue acquires within 1.625 s) and its crossfade is over.
-constexpr std::size_t lockedFrom = 120000;
+constexpr std::size_t lockedFrom = 96000;
 
 /** A lag in samples and the normalised correlation found there. */
 struct Lag
