@@ -4,6 +4,7 @@
 // machine has JUCE 7.0.5. Each adapter below gives the JUCE 8 behaviour the code relies on.
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,18 @@ bool approximatelyEqual (Type a, Type b)
     return difference <= std::numeric_limits<Type>::min()
         || difference <= std::numeric_limits<Type>::epsilon() * std::max (std::abs (a), std::abs (b));
 #endif
+}
+
+/** JUCE 8's `juce::Font (juce::FontOptions (height, juce::Font::plain))` with an optional extra
+    kerning factor: the default typeface, plain, never bold. */
+inline juce::Font plainFont (float height, float extraKerningFactor = 0.0f)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    juce::Font font (juce::FontOptions (height, juce::Font::plain));
+#else
+    juce::Font font (height, juce::Font::plain);
+#endif
+    return extraKerningFactor != 0.0f ? font.withExtraKerningFactor (extraKerningFactor) : font;
 }
 
 } // namespace VeskarCompat

@@ -1,0 +1,83 @@
+#pragma once
+
+// What the window's tests share: the framework's GUI set up once per test program, a repaint
+// counter, and pixel probes of pictures drawn into images.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+namespace GuiTestSupport
+{
+
+/** Keeps the message manager alive for the whole test program. */
+class GuiEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { initialiser.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+};
+
+inline ::testing::Environment* const guiEnvironment = ::testing::AddGlobalTestEnvironment (new GuiEnvironment);
+
+/** Counts the repaints of a visible component: it reports every repaint() to its cached image
+    first. The component owns the counter; install it after setting the bounds. */
+class RepaintCounter : public juce::CachedComponentImage
+{
+public:
+    static RepaintCounter& installOn (juce::Component& component)
+    {
+        component.setVisible (true);
+        auto* counter = new RepaintCounter();
+        component.setCachedComponentImage (counter); // takes ownership, and repaints once
+        counter->repaints = 0;
+        return *counter;
+    }
+
+    int count() const noexcept { return repaints; }
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++repaints; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++repaints; return false; }
+    void releaseResources() override {}
+
+private:
+    RepaintCounter() = default;
+    int repaints = 0;
+};
+
+/** The component's own paint() on an opaque black image of its size. */
+inline juce::Image paintToImage (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::black);
+    c.paint (g);
+    return image;
+}
+
+/** Whether a pixel is the given colour within a small tolerance per channel. */
+inline ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected,
+                                           int tolerance = 2)
+{
+    const auto actual = image.getPixelAt (x, y);
+    if (std::abs (actual.getRed() - expected.getRed()) <= tolerance
+        && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
+        && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance)
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
+                                         << actual.toDisplayString (false) << ", expected "
+                                         << expected.toDisplayString (false);
+}
+
+/** The colour a translucent colour gives over an opaque one. */
+inline juce::Colour over (juce::Colour translucent, juce::Colour background)
+{
+    return background.overlaidWith (translucent);
+}
+
+} // namespace GuiTestSupport
