@@ -4,7 +4,9 @@
 // machine has JUCE 7.0.5. Each adapter below gives the JUCE 8 behaviour the code relies on.
 
 #include <juce_core/juce_core.h>
-#include <juce_graphics/juce_graphics.h>
+#if JUCE_MODULE_AVAILABLE_juce_graphics
+ #include <juce_graphics/juce_graphics.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +33,7 @@ bool approximatelyEqual (Type a, Type b)
 #endif
 }
 
+#if JUCE_MODULE_AVAILABLE_juce_graphics // only where the graphics module is compiled in
 /** JUCE 8's `juce::Font (juce::FontOptions (height, juce::Font::plain))` with an optional extra
     kerning factor: the default typeface, plain, never bold. */
 inline juce::Font plainFont (float height, float extraKerningFactor = 0.0f)
@@ -42,5 +45,6 @@ inline juce::Font plainFont (float height, float extraKerningFactor = 0.0f)
 #endif
     return extraKerningFactor != 0.0f ? font.withExtraKerningFactor (extraKerningFactor) : font;
 }
+#endif
 
 } // namespace VeskarCompat

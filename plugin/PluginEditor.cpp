@@ -141,24 +141,39 @@ VeskarAudioProcessorEditor::~VeskarAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
+template <typename Reading>
+auto VeskarAudioProcessorEditor::readParameter (const char* id, Reading reading) const
+{
+    // The value is taken from the parameter itself rather than the tree's raw value: a change
+    // reaches the attachments (and so the trim and polarity callbacks) before the tree's copy,
+    // which would still hold the old value while host automation runs those callbacks.
+    if (const auto* parameter = audioProcessor.parameters.getParameter (id))
+    {
+        const std::atomic<float> raw { parameter->convertFrom0to1 (parameter->getValue()) };
+        return reading (&raw);
+    }
+
+    return reading (nullptr);
+}
+
 InterfaceLanguage VeskarAudioProcessorEditor::selectedLanguage() const
 {
-    return ParameterReading::interfaceLanguage (audioProcessor.parameters.getRawParameterValue (ParameterIds::interfaceLanguage));
+    return readParameter (ParameterIds::interfaceLanguage, ParameterReading::interfaceLanguage);
 }
 
 AlignmentMode VeskarAudioProcessorEditor::selectedMode() const
 {
-    return ParameterReading::alignmentMode (audioProcessor.parameters.getRawParameterValue (ParameterIds::alignmentMode));
+    return readParameter (ParameterIds::alignmentMode, ParameterReading::alignmentMode);
 }
 
 double VeskarAudioProcessorEditor::selectedTrimMs() const
 {
-    return ParameterReading::delayOffsetMs (audioProcessor.parameters.getRawParameterValue (ParameterIds::delayOffsetMs));
+    return readParameter (ParameterIds::delayOffsetMs, ParameterReading::delayOffsetMs);
 }
 
 PolarityMode VeskarAudioProcessorEditor::selectedPolarity() const
 {
-    switch (ParameterReading::polarityOverride (audioProcessor.parameters.getRawParameterValue (ParameterIds::polarityMode)))
+    switch (readParameter (ParameterIds::polarityMode, ParameterReading::polarityOverride))
     {
         case +1: return PolarityMode::normal;
         case -1: return PolarityMode::inverted;

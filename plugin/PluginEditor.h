@@ -46,6 +46,8 @@ private:
     void refreshWorkflowHint (bool spanish, bool keyInputValid);
 
     // The parameters, looked up by ID at every reading; a missing one reads as its neutral value.
+    template <typename Reading>
+    auto readParameter (const char* id, Reading reading) const;
     InterfaceLanguage selectedLanguage() const;
     AlignmentMode selectedMode() const;
     double selectedTrimMs() const;

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 namespace
 {
 /** The largest scope window a preparation can ask for. */
@@ -35,7 +37,7 @@ const juce::String VeskarAudioProcessor::getName() const
 
 juce::AudioProcessorEditor* VeskarAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VeskarAudioProcessorEditor (*this);
 }
 
 bool VeskarAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

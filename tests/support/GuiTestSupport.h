@@ -3,25 +3,14 @@
 // What the window's tests share: the framework's GUI set up once per test program, a repaint
 // counter, and pixel probes of pictures drawn into images.
 
+#include "support/JuceTestEnvironment.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
 namespace GuiTestSupport
 {
-
-/** Keeps the message manager alive for the whole test program. */
-class GuiEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { initialiser.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
-};
-
-inline ::testing::Environment* const guiEnvironment = ::testing::AddGlobalTestEnvironment (new GuiEnvironment);
 
 /** Counts the repaints of a visible component: it reports every repaint() to its cached image
     first. The component owns the counter; install it after setting the bounds. */
