@@ -1,0 +1,252 @@
+// Loads the built VST3 and LV2 binaries with JUCE's own hosting, as a host would, and checks
+// what a host sees: the description, buses, parameters and latency; audio rendered through
+// each wrapper against the processor run directly; the state round trip; and, for VST3, the
+// delayed pass-through when the host disables the key input.
+
+#include "ProcessorHarness.h"
+#include "support/JuceTestEnvironment.h"
+#include "support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+constexpr double rate = 16000.0;
+constexpr int blockSize = 256;
+constexpr int latency = 4048;
+
+/** Points HOME at a temporary folder whose .lv2/ links the built bundle: JUCE's LV2 hosting
+    searches ~/.lv2 and the system folders only. Restores HOME when it goes. */
+class Lv2Home
+{
+public:
+    Lv2Home()
+    {
+        if (const char* home = std::getenv ("HOME"))
+            previousHome = home;
+        folder.getChildFile (".lv2").createDirectory();
+        juce::File (VESKAR_LV2_BUNDLE).createSymbolicLink (folder.getChildFile (".lv2/quorlin-tessary.lv2"), true);
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~Lv2Home()
+    {
+        if (previousHome.isNotEmpty())
+            setenv ("HOME", previousHome.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+private:
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veskar-lv2-home", "", false);
+    juce::String previousHome;
+};
+
+struct Format
+{
+    const char* name;
+    std::function<std::unique_ptr<juce::AudioPluginFormat>()> make;
+    juce::String identifier;
+};
+
+std::vector<Format> formats()
+{
+    const auto vst3Bundle = juce::File (VESKAR_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    return {
+        { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, vst3Bundle.getFullPathName() },
+        { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, VESKAR_LV2_URI },
+    };
+}
+
+class PluginBinary : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        format = GetParam().make();
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, GetParam().identifier);
+        ASSERT_EQ (found.size(), 1) << GetParam().identifier;
+        description = *found[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (description, rate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static Lv2Home lv2Home;
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::PluginDescription description;
+};
+
+Lv2Home PluginBinary::lv2Home;
+
+/** Prepares a hosted instance and runs one silent block, as a host starts playback. The
+    wrappers report the latency after activation (VST3 from the plug-in's own message thread,
+    LV2 through its latency port after a block), so this waits up to two seconds for it. */
+int prepareAndReadLatency (juce::AudioPluginInstance& instance)
+{
+    instance.prepareToPlay (rate, blockSize);
+    const int channels = std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> silence (channels, blockSize);
+    silence.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (silence, midi);
+    for (int wait = 0; wait < 200 && instance.getLatencySamples() == 0; ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return instance.getLatencySamples();
+}
+
+/** The parameter names a host lists, without the bypass control the wrappers add. */
+juce::StringArray parameterNames (juce::AudioPluginInstance& instance)
+{
+    juce::StringArray names;
+    for (auto* parameter : instance.getParameters())
+        if (parameter != instance.getBypassParameter())
+            names.add (parameter->getName (100));
+    return names;
+}
+
+/** The instance's own parameter with the given name. */
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+    return nullptr;
+}
+
+std::vector<float> render (juce::AudioProcessor& processor, const std::vector<float>& target, const std::vector<float>& key)
+{
+    const int channels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<float> output (target.size());
+    for (std::size_t start = 0; start < target.size(); start += blockSize)
+    {
+        const auto n = std::min<std::size_t> (blockSize, target.size() - start);
+        buffer.setSize (channels, static_cast<int> (n), false, false, true);
+        buffer.clear();
+        std::copy_n (target.data() + start, n, buffer.getWritePointer (0));
+        if (channels > 1)
+            std::copy_n (key.data() + start, n, buffer.getWritePointer (1));
+        processor.processBlock (buffer, midi);
+        std::copy_n (buffer.getReadPointer (0), n, output.data() + start);
+        midi.clear();
+    }
+    return output;
+}
+} // namespace
+
+TEST_P (PluginBinary, aHostSeesTheDescriptionBusesParametersAndLatency)
+{
+    EXPECT_EQ (description.name, "Quorlin Tessary");
+    EXPECT_EQ (description.manufacturerName, "Dornell");
+    if (juce::String (GetParam().name) == "VST3")
+        EXPECT_EQ (description.version, "0.4.13");  // JUCE's LV2 hosting reads no version
+    EXPECT_FALSE (description.isInstrument);
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "Quorlin Tessary");
+    ASSERT_EQ (instance->getBusCount (true), 2);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getChannelLayoutOfBus (true, 0), juce::AudioChannelSet::mono());
+    EXPECT_EQ (instance->getChannelLayoutOfBus (true, 1), juce::AudioChannelSet::mono());
+    EXPECT_EQ (instance->getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::mono());
+    EXPECT_FALSE (instance->acceptsMidi());
+
+    juce::StringArray expectedNames { "Modo", "Idioma", "Ajuste de retardo", "Polaridad", "Cantidad de fase" };
+    auto names = parameterNames (*instance);
+    if (juce::String (GetParam().name) == "LV2")
+    {
+        // LV2 has no parameter order: JUCE's hosting lists them in its own order.
+        names.sort (false);
+        expectedNames.sort (false);
+    }
+    EXPECT_EQ (names.joinIntoString ("|"), expectedNames.joinIntoString ("|")) << GetParam().name;
+
+    EXPECT_EQ (prepareAndReadLatency (*instance), latency) << GetParam().name;
+    instance->releaseResources();
+}
+
+TEST_P (PluginBinary, audioThroughTheWrapperMatchesTheProcessorRunDirectly)
+{
+    const auto key = TestSignals::speechLikeBursts (static_cast<std::size_t> (rate * 2.5), static_cast<int> (rate), 40);
+    const auto target = TestSignals::inverted (TestSignals::delayed (key, 22.5));
+
+    VeskarAudioProcessor direct;
+    direct.prepareToPlay (rate, blockSize);
+    const auto expected = render (direct, target, key);
+    ASSERT_GT (direct.publishedEstimate().correlation, 0.0);
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (rate, blockSize);
+    const auto output = render (*instance, target, key);
+    instance->releaseResources();
+
+    double worst = 0.0;
+    for (std::size_t i = 0; i < output.size(); ++i)
+        worst = std::max (worst, static_cast<double> (std::abs (output[i] - expected[i])));
+    EXPECT_EQ (worst, 0.0) << GetParam().name;
+}
+
+TEST_P (PluginBinary, theStateRoundTripsThroughTheWrapper)
+{
+    struct Setting { const char* name; float normalised; };
+    const Setting settings[] = {  // music, English, -10 ms, inverted, 37.5 %
+        { "Modo", 1.0f }, { "Idioma", 1.0f }, { "Ajuste de retardo", 0.25f }, { "Polaridad", 1.0f }, { "Cantidad de fase", 0.375f },
+    };
+
+    juce::MemoryBlock state;
+    {
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        for (const auto& setting : settings)
+            parameterNamed (*instance, setting.name)->setValueNotifyingHost (setting.normalised);
+        prepareAndReadLatency (*instance);  // the values reach an LV2 plug-in with its next block
+        instance->getStateInformation (state);
+        instance->releaseResources();
+    }
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    prepareAndReadLatency (*restored);
+    for (const auto& setting : settings)
+        EXPECT_NEAR (parameterNamed (*restored, setting.name)->getValue(), setting.normalised, 1e-6f) << GetParam().name << " " << setting.name;
+    restored->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginBinary, ::testing::ValuesIn (formats()),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (PluginBinaryVst3, disablingTheKeyBusPassesTheTargetThroughLateByTheLatency)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, formats()[0].identifier);
+    ASSERT_EQ (found.size(), 1);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], rate, blockSize, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    auto layout = instance->getBusesLayout();
+    layout.inputBuses.getReference (1) = juce::AudioChannelSet::disabled();
+    ASSERT_TRUE (instance->setBusesLayout (layout));
+    EXPECT_EQ (prepareAndReadLatency (*instance), latency);
+
+    const auto target = TestSignals::whiteNoise (12000, 77);
+    const auto output = render (*instance, target, {});
+    instance->releaseResources();
+    const auto expected = TestSignals::shifted (target, latency);
+    const auto mismatch = std::mismatch (output.begin(), output.end(), expected.begin());
+    EXPECT_EQ (mismatch.first, output.end()) << "first difference at " << (mismatch.first - output.begin());
+}
