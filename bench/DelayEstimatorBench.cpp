@@ -63,6 +63,14 @@ void postLockHop (benchmark::State& state, const Estimator& estimator, const Win
     }
 }
 
+// The tracking re-estimate alone: three lags around the locked delay, and the refinement.
+template <typename Estimator>
+void threeLagReEstimate (benchmark::State& state, const Estimator& estimator, const Window& w)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize (estimator.estimateIntegerDelay (w.boom.data(), w.lav.data(), w.length, w.delaySamples, 1));
+}
+
 const Window window48k (48000);
 const Window window96k (96000);
 const Veskar::DelayEstimator fast48k (48000, 20.0, false);
@@ -86,3 +94,6 @@ BENCHMARK_CAPTURE (postLockHop, reference_96k, plain96k, window96k, 288, true)->
 
 BENCHMARK_CAPTURE (postLockHop, curveOnly_fast_289x12000, fast48k, window48k, 144, false)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (postLockHop, curveOnly_reference_289x12000, plain48k, window48k, 144, false)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE (threeLagReEstimate, fast_48k, fast48k, window48k)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (threeLagReEstimate, reference_48k, plain48k, window48k)->Unit (benchmark::kMicrosecond);
