@@ -27,11 +27,11 @@ struct DelayEstimate
       cross-correlation and rescores exactly only the lags whose bound reaches the best.
 
     Cost: a whole-range search (1921 lags over 12000 samples) is three FFTs of 8192 points plus a
-    handful of exact lags and the refinement (11 x numSamples), about 0.4 ms here against 23 ms
-    for the plain loops; a three-lag search shares one pass with its refinement; a small range or
-    the curve is (lags) x numSamples multiply-adds, run 8 to 32 lags per pass (289 x 12000 in
-    about 0.3 ms). Nothing in a search or a curve allocates, except that the curve returned by
-    value allocates its result.
+    handful of exact lags and the refinement (11 x numSamples), about 0.4 ms on a current x86-64
+    core against 23 ms for the plain loops. A three-lag search shares one pass with its
+    refinement. A small range or the curve is (lags) x numSamples multiply-adds, run 8 to 32 lags
+    per pass (289 x 12000 in about 0.3 ms). Nothing in a search or a curve allocates, except that
+    the curve returned by value allocates its result.
 
     Threading: the constructor allocates the search scratch (FFT tables and buffers). Every
     method is const and lock-free, so one estimator serves any number of callers at once: a
