@@ -65,10 +65,11 @@ struct DelayCandidate
     re-searches around it, or holds it until silence re-arms the measurement. With onsets, a
     coarse lock on the onset envelopes narrows the search first.
 
-    Cost: per sample, a constant few operations. Per hop before the lock, two delay searches of
-    (lags searched) x window multiply-adds each: at 48 kHz with a 250 ms window over +-20 ms that
-    is 2 x 1921 x 12000, every 2400 samples. Curve tracking costs (2 x curve radius + 1) x window
-    per hop; a held lock costs only the window copy.
+    Cost: per sample, a constant few operations. Per hop before the lock, two delay searches over
+    the window (at 48 kHz with a 250 ms window over +-20 ms: 1921 lags x 12000 samples each, every
+    2400 samples; the estimator screens them, about 0.8 ms per hop for both). Curve tracking
+    scores (2 x curve radius + 1) lags over the window per hop (289 x 12000, about 0.4 ms); a held
+    lock costs only the window copy.
 
     Allocation: the constructor allocates every buffer (and may throw); nothing else allocates.
 
