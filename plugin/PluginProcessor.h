@@ -2,7 +2,6 @@
 
 #include "ProcessorParameters.h"
 
-#include <AlignerPresets.h>
 #include <SpectralPhaseAligner.h>
 #include <StreamingAligner.h>
 

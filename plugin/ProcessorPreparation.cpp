@@ -1,6 +1,8 @@
 #include "PluginProcessor.h"
 #include "SpectralPresets.h"
 
+#include <AlignerPresets.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
