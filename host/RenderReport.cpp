@@ -1,16 +1,13 @@
 #include "RenderReport.h"
 
+#include <DisplayText.h>
+
 namespace
 {
 
 juce::String polarityWord (int polarity)
 {
     return polarity < 0 ? "inverted" : "normal";
-}
-
-juce::String signedMs (double ms)
-{
-    return signedTwoDecimals (ms) + " ms";
 }
 
 juce::String field (const juce::String& name, const juce::String& value)
@@ -32,11 +29,11 @@ juce::String formatReportText (const RenderSummary& summary)
 
     if (resultsShown (window))
     {
-        text << field ("measured delay", juce::String (estimate.delaySamples) + " samples, " + signedMs (measuredDelayMs (window)));
+        text << field ("measured delay", juce::String (estimate.delaySamples) + " samples, " + DisplayText::signedMilliseconds (measuredDelayMs (window)));
         text << field ("refined delay", juce::String (estimate.refinedDelaySamples, 1) + " samples");
         text << field ("match score", juce::String (estimate.correlation, 2));
-        text << field ("polarity", window.polarityOverride != 0
-                                       ? polarityWord (window.polarityOverride) + " (forced; measured "
+        text << field ("polarity", window.polarityMode != PolarityMode::automatic
+                                       ? polarityWord (appliedPolarity (window)) + " (forced; measured "
                                              + polarityWord (estimate.polarity) + ")"
                                        : polarityWord (estimate.polarity));
     }
@@ -69,7 +66,7 @@ juce::String formatReportJson (const RenderSummary& summary)
     object->setProperty ("matchScore", estimate.correlation);
     object->setProperty ("polarity", estimate.polarity);
     object->setProperty ("appliedPolarity", appliedPolarity (window));
-    object->setProperty ("polarityForced", window.polarityOverride != 0);
+    object->setProperty ("polarityForced", window.polarityMode != PolarityMode::automatic);
     object->setProperty ("trimMs", window.trimMs);
     object->setProperty ("phasePercent", summary.phasePercent);
     object->setProperty ("mode", window.mode == AlignmentMode::music ? "music" : "dialogue");

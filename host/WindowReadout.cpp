@@ -1,41 +1,22 @@
 #include "WindowReadout.h"
 
-#include <cmath>
+#include <MeasurementDisplay.h>
+
 #include <vector>
 
 namespace
 {
 
-/** Picks the text of the state's language. */
-juce::String say (const WindowState& state, const char* spanish, const char* english)
+bool spanish (const WindowState& state)
 {
-    return juce::String::fromUTF8 (state.language == InterfaceLanguage::spanish ? spanish : english);
+    return state.language == InterfaceLanguage::spanish;
 }
 
-/** Picks the text of the state's language and alignment mode. */
-juce::String sayForMode (const WindowState& state, const char* spanishDialogue, const char* englishDialogue,
-                         const char* spanishMusic, const char* englishMusic)
+PolarityMode polarityModeOf (int polarityOverride)
 {
-    return state.mode == AlignmentMode::dialogue ? say (state, spanishDialogue, englishDialogue)
-                                                 : say (state, spanishMusic, englishMusic);
-}
-
-juce::String appliedLine (const WindowState& state)
-{
-    const auto measured = measuredDelayMs (state);
-    const auto trim = state.trimMs;
-
-    auto line = say (state, "Aplicado: ", "Applied: ") + signedTwoDecimals (measured + trim) + " ms";
-    if (std::abs (trim) > 0.001)
-        line += say (state, " (medido ", " (measured ") + signedTwoDecimals (measured)
-              + say (state, " ms + ajuste ", " ms + trim ") + signedTwoDecimals (trim) + " ms)";
-
-    line += say (state, "    Polaridad: ", "    Polarity: ");
-    if (state.polarityOverride > 0)
-        return line + say (state, "normal (forzada)", "normal (forced)");
-    if (state.polarityOverride < 0)
-        return line + say (state, "invertida (forzada)", "inverted (forced)");
-    return line + (state.estimate.polarity < 0 ? say (state, "invertida", "inverted") : say (state, "normal", "normal"));
+    return polarityOverride > 0 ? PolarityMode::normal
+         : polarityOverride < 0 ? PolarityMode::inverted
+                                : PolarityMode::automatic;
 }
 
 } // namespace
@@ -57,72 +38,40 @@ WindowState readWindowState (const VeskarAudioProcessor& processor)
     state.mode = ParameterReading::alignmentMode (parameters.getRawParameterValue (ParameterIds::alignmentMode));
     state.language = ParameterReading::interfaceLanguage (parameters.getRawParameterValue (ParameterIds::interfaceLanguage));
     state.trimMs = ParameterReading::delayOffsetMs (parameters.getRawParameterValue (ParameterIds::delayOffsetMs));
-    state.polarityOverride = ParameterReading::polarityOverride (parameters.getRawParameterValue (ParameterIds::polarityMode));
+    state.polarityMode = polarityModeOf (
+        ParameterReading::polarityOverride (parameters.getRawParameterValue (ParameterIds::polarityMode)));
     return state;
-}
-
-juce::String signedTwoDecimals (double value)
-{
-    if (value == 0.0)
-        value = 0.0; // -0.0 reads as zero
-    return (value >= 0.0 ? "+" : "") + juce::String (value, 2);
 }
 
 double measuredDelayMs (const WindowState& state)
 {
-    return state.preparedSampleRate > 0.0 ? state.estimate.refinedDelaySamples * 1000.0 / state.preparedSampleRate : 0.0;
+    return MeasurementDisplay::measuredDelayMs (state.estimate.refinedDelaySamples, state.preparedSampleRate);
 }
 
 bool resultsShown (const WindowState& state)
 {
-    if (! (state.estimate.correlation > 0.0))
-        return false;
-    return state.keyInputValid || state.scopeHoldsData;
+    return MeasurementDisplay::resultsShown (state.estimate.correlation, state.keyInputValid, state.scopeHoldsData);
 }
 
 int appliedPolarity (const WindowState& state)
 {
-    return state.polarityOverride != 0 ? state.polarityOverride : state.estimate.polarity;
+    return MeasurementDisplay::appliedPolarityIsInverted (state.polarityMode, state.estimate.polarity) ? -1 : +1;
 }
 
 juce::String statusLine (const WindowState& state)
 {
-    const auto score = state.estimate.correlation;
+    MeasurementDisplay::StatusInputs inputs;
+    inputs.keyInputValid = state.keyInputValid;
+    inputs.inputStatus = static_cast<int> (state.inputStatus);
+    inputs.score = state.estimate.correlation;
+    inputs.scopesHoldData = state.scopeHoldsData;
+    inputs.analysedSamples = state.analyzedSamples;
+    inputs.sampleRate = state.preparedSampleRate;
+    inputs.latestScore = state.estimate.correlation;
 
-    if (! state.keyInputValid)
-        return score > 0.0 && state.scopeHoldsData
-                   ? appliedLine (state)
-                   : sayForMode (state, "Esperando lav mono y sidechain del boom de referencia",
-                                 "Waiting for mono lav and Boom Reference sidechain",
-                                 "Esperando micrófono objetivo y sidechain de referencia",
-                                 "Waiting for target mic and Reference Mic sidechain");
+    if (const auto message = MeasurementDisplay::chooseStatus (inputs))
+        return EditorTexts::statusMessage (*message, spanish (state), state.mode == AlignmentMode::dialogue);
 
-    switch (state.inputStatus)
-    {
-        case InputStatus::waitingForAudio:
-            return sayForMode (state, "Esperando audio de diálogo", "Waiting for dialogue audio",
-                               "Esperando audio musical", "Waiting for music audio");
-        case InputStatus::keyInputSilent:
-            return sayForMode (state, "ERROR: La entrada clave no tiene señal del boom de referencia",
-                               "ERROR: Key Input has no Boom Reference signal",
-                               "ERROR: La entrada clave no tiene señal del micrófono de referencia",
-                               "ERROR: Key Input has no Reference Mic signal");
-        case InputStatus::keyInputMatchesTarget:
-            return sayForMode (state, "ERROR: La entrada clave coincide con el lav objetivo",
-                               "ERROR: Key Input matches the Lav target",
-                               "ERROR: La entrada clave coincide con el micrófono objetivo",
-                               "ERROR: Key Input matches the target microphone");
-        case InputStatus::receiving:
-            break;
-    }
-
-    const auto noMatchThreshold = static_cast<std::int64_t> (std::max (2.0 * state.preparedSampleRate, 1.0));
-    if (state.analyzedSamples >= noMatchThreshold && score <= 0.0)
-        return sayForMode (state, "ADVERTENCIA: Boom recibido, pero sin coincidencia fiable de diálogo",
-                           "WARNING: Boom received, but no reliable dialogue match",
-                           "ADVERTENCIA: Referencia recibida, pero sin coincidencia estática fiable",
-                           "WARNING: Reference received, but no reliable static match");
-    if (score <= 0.0)
-        return say (state, "Analizando referencia", "Analyzing reference");
-    return appliedLine (state);
+    return EditorTexts::appliedLine (spanish (state), measuredDelayMs (state), state.trimMs,
+                                     MeasurementDisplay::appliedPolarity (state.polarityMode, state.estimate.polarity));
 }

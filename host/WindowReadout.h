@@ -1,7 +1,7 @@
 #pragma once
 
 // What the plug-in's window would show once a render has run: the measurement, the polarity
-// and the status line, worded as the window words them in the chosen language.
+// and the status line, decided and worded as the window decides and words them.
 
 #include <PluginProcessor.h>
 
@@ -21,26 +21,22 @@ struct WindowState
     AlignmentMode mode = AlignmentMode::dialogue;
     InterfaceLanguage language = InterfaceLanguage::spanish;
     double trimMs = 0.0;
-    int polarityOverride = 0;    // +1 forced normal, -1 forced inverted, 0 automatic
+    PolarityMode polarityMode = PolarityMode::automatic;
 };
 
 /** Reads the processor's published measurement, input check and parameters, as the window's
     timer does. Message thread; allocates the scope copy. */
 WindowState readWindowState (const VeskarAudioProcessor& processor);
 
-/** The measured delay in ms as the window shows it: refined delay x 1000 / sample rate, 0
-    before any preparation. */
+/** The measured delay in ms as the window shows it. */
 double measuredDelayMs (const WindowState& state);
 
-/** Whether the window shows the measurement (a positive score, and a valid key input or a
-    captured scope window). */
+/** Whether the window shows the measurement in its meters and readouts. */
 bool resultsShown (const WindowState& state);
 
-/** The polarity in effect: the forced one, or the measured one under automatic. */
+/** The polarity in effect: -1 when the forced or, under automatic, the measured one is
+    inverted, else +1. */
 int appliedPolarity (const WindowState& state);
-
-/** A number as the window shows it with a unit: two decimals, "+" when not negative. */
-juce::String signedTwoDecimals (double value);
 
 /** The window's status line, in its language. Allocates. */
 juce::String statusLine (const WindowState& state);
