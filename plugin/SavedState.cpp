@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 
 namespace SavedState
 {
@@ -56,7 +57,47 @@ std::optional<double> finiteNumber (const juce::var& value)
 }
 } // namespace
 
-bool nestsTooDeep (const char* text, std::size_t length, int limit) noexcept
+bool isWellFormedUtf8 (const char* text, std::size_t length) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    std::size_t i = 0;
+    while (i < length && bytes[i] != 0)
+    {
+        const auto lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The continuation bytes a lead byte needs, and the range its first one must lie in,
+        // which rules out overlong forms, surrogates and code points beyond U+10FFFF.
+        std::size_t continuations = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf)      continuations = 1;
+        else if (lead == 0xe0)                 { continuations = 2; low = 0xa0; }
+        else if (lead >= 0xe1 && lead <= 0xec) continuations = 2;
+        else if (lead == 0xed)                 { continuations = 2; high = 0x9f; }
+        else if (lead >= 0xee && lead <= 0xef) continuations = 2;
+        else if (lead == 0xf0)                 { continuations = 3; low = 0x90; }
+        else if (lead >= 0xf1 && lead <= 0xf3) continuations = 3;
+        else if (lead == 0xf4)                 { continuations = 3; high = 0x8f; }
+        else                                   return false;
+
+        if (length - i <= continuations)
+            return false;
+        for (std::size_t k = 1; k <= continuations; ++k)
+        {
+            const auto byte = bytes[i + k];
+            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xbf))
+                return false;
+        }
+        i += continuations + 1;
+    }
+    return true;
+}
+
+bool holdsRefusedMarkup (const char* text, std::size_t length, int nestingLimit) noexcept
 {
     int depth = 0;
     std::size_t i = 0;
@@ -81,6 +122,10 @@ bool nestsTooDeep (const char* text, std::size_t length, int limit) noexcept
             return true;
         if (startsWith (text, length, i, "<?"))
         {
+            // Inside an element the framework's parser loops for ever on a processing
+            // instruction that text follows: only the XML declaration, first, is let through.
+            if (i != 0)
+                return true;
             i = skipPast (text, length, i + 2, "?>");
             continue;
         }
@@ -91,11 +136,14 @@ bool nestsTooDeep (const char* text, std::size_t length, int limit) noexcept
             continue;
         }
 
-        // An opening tag: find its end outside quoted attribute values.
+        // An opening tag: find its end outside quoted attribute values. A '<' anywhere in it is
+        // not XML, and past a malformed attribute the parser would read it as markup.
         char quote = 0;
         auto j = i + 1;
         for (; j < length; ++j)
         {
+            if (text[j] == '<')
+                return true;
             if (quote != 0)
             {
                 if (text[j] == quote)
@@ -107,7 +155,7 @@ bool nestsTooDeep (const char* text, std::size_t length, int limit) noexcept
                 break;
         }
         const bool selfClosing = j < length && text[j - 1] == '/';
-        if (! selfClosing && ++depth > limit)
+        if (! selfClosing && ++depth > nestingLimit)
             return true;
         i = j + 1;
     }
@@ -125,10 +173,33 @@ std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes)
 
     const auto* text = static_cast<const char*> (data) + 8;
     const auto length = static_cast<std::size_t> (std::min (sizeInBytes - 8, storedLength));
-    if (nestsTooDeep (text, length, maxNestingDepth))
+    if (! isWellFormedUtf8 (text, length) || holdsRefusedMarkup (text, length, maxNestingDepth))
         return nullptr;
 
     return juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (length)));
+}
+
+bool repeatsAPropertyName (const juce::ValueTree& tree)
+{
+    std::set<juce::String> names;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (! names.insert (tree.getPropertyName (i).toString()).second)
+            return true;
+
+    for (const auto& child : tree)
+        if (repeatsAPropertyName (child))
+            return true;
+    return false;
+}
+
+juce::ValueTree readState (const void* data, int sizeInBytes, const juce::Identifier& stateType)
+{
+    const auto xml = readXml (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+        return {};
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    return repeatsAPropertyName (tree) ? juce::ValueTree() : tree;
 }
 
 void settleParameterChildren (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
@@ -174,11 +245,10 @@ void VeskarAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeskarAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = SavedState::readXml (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+    auto restored = SavedState::readState (data, sizeInBytes, parameters.state.getType());
+    if (! restored.isValid())
         return;
 
-    auto restored = juce::ValueTree::fromXml (*xml);
     if (! restored.hasProperty (ParameterIds::interfaceLanguage))
         restored.setProperty (ParameterIds::interfaceLanguage, 0.0, nullptr);
     SavedState::settleParameterChildren (restored, parameters);

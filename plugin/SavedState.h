@@ -14,14 +14,34 @@ namespace SavedState
 inline constexpr int maxNestingDepth = 64;
 
 /** The XML document of a saved block, or null when the block is not one (null data, fewer than
-    9 bytes, another magic number, a stored length of 0 or less, text that does not parse) or
-    when its elements nest deeper than maxNestingDepth or it declares a document type (whose
-    entities the parser would expand). Allocates. */
+    9 bytes, another magic number, a stored length of 0 or less, text that is not well-formed
+    UTF-8 or does not parse) or when its markup is refused (see holdsRefusedMarkup). Allocates. */
 std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes);
 
-/** True when the markup in `text` opens elements deeper than `limit` or holds a declaration
-    (`<!` other than a comment or CDATA section). Scans without parsing, in constant stack. */
-bool nestsTooDeep (const char* text, std::size_t length, int limit) noexcept;
+/** True when `text`, up to its first zero byte, is well-formed UTF-8: no overlong form, no
+    surrogate, nothing beyond U+10FFFF, no sequence cut short. The framework's parser steps over
+    a malformed sequence by the length its first byte claims, even past the end of the text, and
+    its own check lets overlong forms through, which then save as other text. */
+bool isWellFormedUtf8 (const char* text, std::size_t length) noexcept;
+
+/** True when the markup in `text` holds what the framework's parser must not see: elements
+    nested deeper than `nestingLimit` (the parser recurses per level), a declaration (`<!` other
+    than a comment or CDATA section: a document type's entities would be expanded), a
+    processing instruction other than a leading XML declaration (on which the parser can loop
+    for ever), or a '<' inside a tag (which it may read as markup the scan did not count).
+    Scans without parsing, in constant stack. */
+bool holdsRefusedMarkup (const char* text, std::size_t length, int nestingLimit) noexcept;
+
+/** True when a node of the tree holds two properties of one name: its element repeated an
+    attribute (which well-formed XML forbids and the framework's parser lets through), or had
+    both "x" and "base64:x". The parameter tree would read the first and a later save write the
+    last, so such a state is refused. */
+bool repeatsAPropertyName (const juce::ValueTree& tree);
+
+/** The tree a saved block restores: the block's XML (see readXml) as a tree, when its root tag
+    is `stateType` in any letter case and no node repeats a property name; otherwise an invalid
+    tree. Allocates. */
+juce::ValueTree readState (const void* data, int sizeInBytes, const juce::Identifier& stateType);
 
 /** Prepares a restored tree for the parameter tree: for every parameter, the first "PARAM" child
     with its id is the one read, and it must carry a finite number as "value"; a missing child is

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace
@@ -38,17 +39,22 @@ void moveEveryParameter (VeskarAudioProcessor& processor)
 
 const Values movedValues { 1.0f, 1.0f, -4.5f, 2.0f, 37.5f };
 
-/** The framework's binary container around `text`, as copyXmlToBinary writes it. */
-juce::MemoryBlock containerFor (const juce::String& text)
+/** The framework's binary container around the bytes of `text`, as copyXmlToBinary writes it. */
+juce::MemoryBlock containerForBytes (const std::string& text)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeInt (static_cast<int> (text.size()));
+    out.write (text.data(), text.size());
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+juce::MemoryBlock containerFor (const juce::String& text)
+{
+    return containerForBytes (text.toStdString());
 }
 
 juce::MemoryBlock saved (VeskarAudioProcessor& processor)
@@ -211,6 +217,17 @@ TEST (SavedState, blocksThatAreNotOurStateChangeNothing)
         { "negative stored length", negativeLength },
         { "8 bytes", eightBytes },
         { "text that does not parse", containerFor ("<VeskarState><PARAM id=") },
+        { "a repeated attribute", containerFor ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"x\" value=\"7\"/></VeskarState>") },
+        { "an attribute repeated in base64",
+          containerFor ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\" base64:value=\""
+                        + juce::MemoryBlock ("3", 1).toBase64Encoding() + "\"/></VeskarState>") },
+        { "a repeated root attribute", containerFor ("<VeskarState a=\"1\" a=\"2\"><PARAM id=\"delayOffsetMs\" value=\"7\"/></VeskarState>") },
+        { "a processing instruction followed by text inside the root",
+          containerFor ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/><?x y?> text</VeskarState>") },
+        { "text that is not UTF-8",
+          containerForBytes ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/><!-- \xff --></VeskarState>") },
+        { "an overlong UTF-8 form",
+          containerForBytes ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/><!-- \xc1\xad --></VeskarState>") },
         { "a document type with entities",
           containerFor ("<!DOCTYPE VeskarState [<!ENTITY e \"<PARAM id='delayOffsetMs' value='7'/>\">]><VeskarState>&e;</VeskarState>") },
     };
@@ -269,13 +286,38 @@ TEST (SavedState, aDeeplyNestedBlockIsRejectedBeforeParsingOnASmallStack)
     EXPECT_EQ (parameterValues (processor), movedValues);
 }
 
-TEST (SavedState, theNestingScanCountsOnlyRealElements)
+TEST (SavedState, theMarkupScanCountsOnlyRealElementsAndRefusesWhatTheParserCannotTake)
 {
-    const auto deeper = [] (const char* text, int limit) { return SavedState::nestsTooDeep (text, std::strlen (text), limit); };
-    EXPECT_FALSE (deeper ("<a><b/><c></c></a>", 2));
-    EXPECT_TRUE (deeper ("<a><b><c/></b></a>", 1));
-    EXPECT_FALSE (deeper ("<a><b x=\"<c><d>\" y='>'/></a>", 1)) << "markup inside attribute values";
-    EXPECT_FALSE (deeper ("<a><!-- <b><c> --><![CDATA[<b><c>]]></a>", 1)) << "comments and CDATA";
-    EXPECT_FALSE (deeper ("<?xml version=\"1.0\"?><a/>", 1));
-    EXPECT_TRUE (deeper ("<!DOCTYPE a><a/>", 10)) << "declarations are refused";
+    const auto refused = [] (const char* text, int limit) { return SavedState::holdsRefusedMarkup (text, std::strlen (text), limit); };
+    EXPECT_FALSE (refused ("<a><b/><c></c></a>", 2));
+    EXPECT_TRUE (refused ("<a><b><c/></b></a>", 1));
+    EXPECT_FALSE (refused ("<a><b x=\"/c>d\" y='>'/></a>", 1)) << "a tag's end inside attribute values";
+    EXPECT_TRUE (refused ("<a><b x=\"<c>\"/></a>", 10)) << "a '<' inside an attribute value";
+    EXPECT_TRUE (refused ("<a><b x <c/></a>", 10)) << "a '<' inside a tag";
+    EXPECT_FALSE (refused ("<a><!-- <b><c> --><![CDATA[<b><c>]]></a>", 1)) << "comments and CDATA";
+    EXPECT_FALSE (refused ("<?xml version=\"1.0\"?><a/>", 1));
+    EXPECT_TRUE (refused ("<!DOCTYPE a><a/>", 10)) << "declarations are refused";
+    EXPECT_TRUE (refused ("<?xml version=\"1.0\"?><?other x?><a/>", 10)) << "a processing instruction after the declaration";
+    EXPECT_TRUE (refused ("<a><?x y?> text</a>", 10)) << "a processing instruction inside an element";
+}
+
+TEST (SavedState, onlyWellFormedUtf8IsHandedToTheParser)
+{
+    struct Case { const char* what; std::string bytes; bool wellFormed; };
+    const Case cases[] = {
+        { "ASCII", "<a b=\"1\"/>", true },
+        { "two, three and four byte forms", "\xc3\xb1 \xe2\x82\xac \xf0\x9f\x8e\xa4", true },
+        { "highest code point", "\xf4\x8f\xbf\xbf", true },
+        { "text after a zero byte is not read", std::string ("a\0\xff", 3), true },
+        { "a lead byte at the end", "abc\xc3", false },
+        { "a lead byte that claims five continuation bytes", "\xfc\x80\x80\x80\x80\x80", false },
+        { "a stray continuation byte", "a\x80", false },
+        { "an overlong two byte form", "P\xc1\xad" "AM", false },
+        { "an overlong three byte form", "\xe0\x80\xaf", false },
+        { "a surrogate", "\xed\xa0\x80", false },
+        { "beyond U+10FFFF", "\xf4\x90\x80\x80", false },
+        { "a continuation byte missing in the middle", "\xe2\x82(", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (SavedState::isWellFormedUtf8 (c.bytes.data(), c.bytes.size()), c.wellFormed) << c.what;
 }
