@@ -124,8 +124,6 @@ Layout layoutFor (std::int64_t n, int c)
     double aboveBoomEnergy = s.boomEnergy[5];
 
     // Whole numbers below 2^53 add exactly, so the index and the floors can be counted in double.
-    using Mask = long long __attribute__ ((vector_size (32)));
-    const Mask firstBelow = { 0, 5, 6, 7 }; // lane 0 from the first operand, 1-3 from the second
     const auto start = static_cast<double> (commonFirst);
     Double4 position = { start, start, start, start };
     Double4 floorBelow = position + static_cast<double> (layout.c - 1);
@@ -140,9 +138,10 @@ Layout layoutFor (std::int64_t n, int c)
         const double b = boom[i];
 
         const Double4 valueLow = left0 + slopeBelow * ((position + dLow) - floorBelow);
-        const Double4 leftMid = __builtin_shuffle (left0, left1, firstBelow);
-        const Double4 slopeMid = __builtin_shuffle (slopeBelow, slopeAbove, firstBelow);
-        const Double4 floorMid = __builtin_shuffle (floorBelow, floorAbove, firstBelow);
+        // Lane 0 from the first operand, lanes 1-3 from the second (GCC and clang alike).
+        const Double4 leftMid = __builtin_shufflevector (left0, left1, 0, 5, 6, 7);
+        const Double4 slopeMid = __builtin_shufflevector (slopeBelow, slopeAbove, 0, 5, 6, 7);
+        const Double4 floorMid = __builtin_shufflevector (floorBelow, floorAbove, 0, 5, 6, 7);
         const Double4 valueMid = leftMid + slopeMid * ((position + dMid) - floorMid);
         const Double4 valueHigh = left1 + slopeAbove * ((position + dHigh) - floorAbove);
         crossLow += b * valueLow;
