@@ -1,5 +1,7 @@
 #include "SpectralPhaseAligner.h"
 
+#include "FiniteSample.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -83,8 +85,8 @@ void SpectralPhaseAligner::process (const float* reference, const float* target,
     {
         const auto s = totalSamples;
         const auto slot = static_cast<std::size_t> (s) % fftSize;
-        referenceFifo[slot] = reference[i];
-        targetFifo[slot] = target[i];
+        referenceFifo[slot] = Veskar::finiteOrSilence (reference[i]);
+        targetFifo[slot] = Veskar::finiteOrSilence (target[i]);
         totalSamples = s + 1;
 
         const auto frameStart = s - static_cast<std::int64_t> (fftSize - 1);

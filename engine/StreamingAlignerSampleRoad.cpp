@@ -2,6 +2,8 @@
 
 #include "StreamingAligner.h"
 
+#include "FiniteSample.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -29,8 +31,8 @@ void StreamingAligner::process (const float* boom, const float* lav, float* out,
 
     for (std::size_t i = 0; i < numSamples; ++i)
     {
-        const float boomSample = boom[i];
-        const float lavSample = lav[i];
+        const float boomSample = finiteOrSilence (boom[i]);
+        const float lavSample = finiteOrSilence (lav[i]);
 
         if (silenceLength > 0)
         {

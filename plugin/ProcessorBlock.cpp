@@ -4,6 +4,8 @@
 
 #include "PluginProcessor.h"
 
+#include <FiniteSample.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +17,9 @@ constexpr std::int64_t spectralFrameHop = 512;
 
 void VeskarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    // Decaying state (delay lines, overlap-add, band sums) never costs denormal arithmetic.
+    const juce::ScopedNoDenormals noDenormals;
+
     const auto mode = static_cast<std::size_t> (ParameterReading::alignmentMode (alignmentModeValue));
     auto* aligner = aligners[mode].get();
     auto* spectral = spectralAligners[mode].get();
@@ -90,8 +95,8 @@ void VeskarAudioProcessor::runInputCheck (const float* key, const float* target,
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        const double k = key[i];
-        const double t = target[i];
+        const double k = Veskar::finiteOrSilence (key[i]);
+        const double t = Veskar::finiteOrSilence (target[i]);
         sumReferenceSquared += k * k;
         sumTargetSquared += t * t;
         sumReferenceTarget += t * k;
@@ -121,15 +126,18 @@ void VeskarAudioProcessor::runDelayLines (const float* key, const float* target,
     const auto length = referenceDelayLine.size();
     for (std::size_t i = 0; i < static_cast<std::size_t> (numSamples); ++i)
     {
+        // What the aligner takes in as silence is silence in the scope and the latency line too.
+        const float k = Veskar::finiteOrSilence (key[i]);
+        const float t = Veskar::finiteOrSilence (target[i]);
         delayedReference[i] = referenceDelayLine[q];
         delayedTarget[i] = targetDelayLine[q];
-        referenceDelayLine[q] = key[i];
-        targetDelayLine[q] = target[i];
+        referenceDelayLine[q] = k;
+        targetDelayLine[q] = t;
         q = (q + 1) % length;
 
         // The latency line runs along, so a later bypassed or unaligned block continues the
         // stream at the same timing.
-        latencyDelayLine[latencyDelayPosition] = target[i];
+        latencyDelayLine[latencyDelayPosition] = t;
         latencyDelayPosition = (latencyDelayPosition + 1) % latencyDelayLine.size();
     }
     delayLinePosition = q;

@@ -381,3 +381,39 @@ TEST (SpectralPhaseAligner, outputDoesNotDependOnHowTheStreamIsCut)
         stage.process (reference.data() + i, inPlace.data() + i, inPlace.data() + i, std::min<std::size_t> (100, inPlace.size() - i));
     EXPECT_EQ (inPlace, whole);
 }
+
+TEST (SpectralPhaseAligner, aBurstOfNaNOrInfinityOutputsWhatZerosWould)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const auto reference = TestSignals::whiteNoise (20000, 8);
+    const auto target = TestSignals::delayed (reference, 0.3, -1.0f);
+
+    const auto run = [] (const std::vector<float>& r, const std::vector<float>& t)
+    {
+        SpectralPhaseAligner stage (48000.0, { false, 1000.0, std::numbers::pi });
+        std::vector<float> out (t.size());
+        for (std::size_t p = 0; p < t.size(); p += 300)
+        {
+            const auto n = std::min<std::size_t> (300, t.size() - p);
+            stage.process (r.data() + p, t.data() + p, out.data() + p, n);
+        }
+        return out;
+    };
+
+    struct Case { const char* what; float value; bool inReference; bool inTarget; };
+    for (const auto& c : { Case { "NaN in the reference", nan, true, false },
+                           Case { "infinity in the target", inf, false, true },
+                           Case { "minus infinity in both", -inf, true, true } })
+    {
+        auto hostileReference = reference, hostileTarget = target, zeroedReference = reference, zeroedTarget = target;
+        for (std::size_t i = 5000; i < 5600; ++i)
+        {
+            if (c.inReference)
+                hostileReference[i] = c.value, zeroedReference[i] = 0.0f;
+            if (c.inTarget)
+                hostileTarget[i] = c.value, zeroedTarget[i] = 0.0f;
+        }
+        EXPECT_EQ (run (hostileReference, hostileTarget), run (zeroedReference, zeroedTarget)) << c.what;
+    }
+}
