@@ -4,43 +4,16 @@
 // audio thread (the test's own), so it is a test program of its own.
 
 #include "ProcessorHarness.h"
+#include "support/CountingAllocator.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <thread>
 
-namespace
-{
-thread_local bool countingThisThread = false;
-std::atomic<long> allocations { 0 };
-
-void* allocate (std::size_t size) noexcept
-{
-    if (countingThisThread)
-        allocations.fetch_add (1);
-    return std::malloc (size == 0 ? 1 : size);
-}
-
-void* allocateOrThrow (std::size_t size)
-{
-    if (void* p = allocate (size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocateOrThrow (size); }
-void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+using CountingAllocator::allocations;
+using CountingAllocator::countingThisThread;
 
 using ProcessorHarness::setParameter;
 
