@@ -6,6 +6,7 @@
 #include "PluginBuilds.h"
 #include "PluginSettings.h"
 #include "RenderError.h"
+#include "WindowSnapshot.h"
 
 #include <memory>
 #include <vector>
@@ -21,6 +22,12 @@ void checkWrittenPaths (const RenderOptions& options)
         checkNotAnInput (options.stateOut, "state output", options.target, options.reference);
         if (options.stateOut == options.output)
             throw RenderError (ExitCode::usage, "--state-out and --output name the same file");
+    }
+    if (options.snapshot != juce::File())
+    {
+        checkNotAnInput (options.snapshot, "window picture", options.target, options.reference);
+        if (options.snapshot == options.output || options.snapshot == options.stateOut)
+            throw RenderError (ExitCode::usage, "--snapshot names a file that the render writes already");
     }
 }
 
@@ -79,12 +86,20 @@ RenderSummary runRender (const RenderOptions& options, const std::function<void 
     summary.window = readWindowState (linked); // before the release, as the window shows it at the end of the render
     summary.phasePercent = linked.parameters.getRawParameterValue (ParameterIds::phaseAmount)->load();
 
+    // The window drawn at the same moment. A binary build's own window needs a display; the
+    // linked twin ran the same blocks and shows the same result.
+    juce::Image windowPicture;
+    if (options.snapshot != juce::File())
+        windowPicture = pictureOfWindow (linked, options.windowWidth, options.windowHeight);
+
     for (auto* processor : processors)
         processor->releaseResources();
 
     output.commit();
     if (options.stateOut != juce::File())
         replaceFileSafely (options.stateOut, saveState (linked));
+    if (options.snapshot != juce::File())
+        writePicture (options.snapshot, windowPicture);
 
     return summary;
 }

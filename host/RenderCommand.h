@@ -9,8 +9,8 @@
 
 /** Checks the inputs, loads the chosen build, restores --state-in and applies the settings,
     renders the target against the reference with the latency compensated, writes the output
-    (through a temporary file, renamed only on success) and --state-out, and returns what the
-    window would show.
+    (through a temporary file, renamed only on success), --state-out and, with --snapshot, a
+    picture of the window after the render, and returns what the window would show.
     With a binary build the processor linked into this program runs beside it on the same
     blocks and with the same parameters: the binary has no way to hand its measurement to a
     host (only its window shows it), so the linked twin supplies the readout, and the render

@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -45,6 +47,21 @@ Choice parseChoice (const juce::String& option, const juce::String& text,
     usageError (option + " takes " + names.joinIntoString ("|") + ", not '" + text + "'");
 }
 
+/** "WxH" within the window's limits, 560 to 1100 wide and 680 to 1100 high. */
+std::pair<int, int> parseWindowSize (const juce::String& option, const juce::String& text)
+{
+    const auto width = text.upToFirstOccurrenceOf ("x", false, false);
+    const auto height = text.fromFirstOccurrenceOf ("x", false, false);
+    if (! text.contains ("x") || ! width.containsOnly ("0123456789") || ! height.containsOnly ("0123456789")
+        || width.isEmpty() || height.isEmpty() || width.length() > 5 || height.length() > 5)
+        usageError (option + " takes WIDTHxHEIGHT in pixels, not '" + text + "'");
+
+    const int w = width.getIntValue(), h = height.getIntValue();
+    if (w < 560 || w > 1100 || h < 680 || h > 1100)
+        usageError (option + " must lie between 560x680 and 1100x1100, not " + text);
+    return { w, h };
+}
+
 juce::File resolvePath (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -55,7 +72,7 @@ juce::File resolvePath (const juce::String& path)
 RenderOptions parseRenderOptions (const std::vector<juce::String>& arguments)
 {
     RenderOptions options;
-    bool haveTarget = false, haveReference = false, haveOutput = false;
+    bool haveTarget = false, haveReference = false, haveOutput = false, haveSize = false;
 
     for (std::size_t i = 0; i < arguments.size(); ++i)
     {
@@ -107,6 +124,17 @@ RenderOptions parseRenderOptions (const std::vector<juce::String>& arguments)
         else if (option == "--plugin")         options.pluginPath = resolvePath (value);
         else if (option == "--state-in")       options.stateIn = resolvePath (value);
         else if (option == "--state-out")      options.stateOut = resolvePath (value);
+        else if (option == "--snapshot")
+        {
+            options.snapshot = resolvePath (value);
+            if (! options.snapshot.hasFileExtension ("png"))
+                usageError (option + " writes a PNG picture: name a .png file, not '" + value + "'");
+        }
+        else if (option == "--size")
+        {
+            std::tie (options.windowWidth, options.windowHeight) = parseWindowSize (option, value);
+            haveSize = true;
+        }
         else
             usageError ("unknown option '" + option + "'");
     }
@@ -115,6 +143,8 @@ RenderOptions parseRenderOptions (const std::vector<juce::String>& arguments)
         usageError ("--target, --reference and --output are all required");
     if (options.pluginPath != juce::File() && options.build == PluginBuild::direct)
         usageError ("--plugin names a binary, which --build direct does not load");
+    if (haveSize && options.snapshot == juce::File())
+        usageError ("--size sizes the picture that --snapshot writes, and there is no --snapshot");
 
     return options;
 }
@@ -156,6 +186,11 @@ juce::String renderUsage()
            "  --state-in FILE                restore the plug-in state saved by an earlier render\n"
            "  --state-out FILE               save the plug-in state, as a host project does\n"
            "  --json                         print the result as one JSON object\n"
+           "\n"
+           "Window picture:\n"
+           "  --snapshot FILE.png            after the render, draw the plug-in window as it\n"
+           "                                 shows the result (in the chosen language)\n"
+           "  --size WxH                     its size, 560x680 to 1100x1100 (default 660x760)\n"
            "\n"
            "Workflow: 1) render once and read the measurement, 2) choose a trim, 3) render again\n"
            "with --state-in and --trim.\n"

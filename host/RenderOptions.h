@@ -35,6 +35,11 @@ struct RenderOptions
 
     juce::File stateIn;
     juce::File stateOut;
+
+    juce::File snapshot;    // a PNG picture of the window after the render; empty: none
+    int windowWidth = 660;  // the picture's size, within the window's limits
+    int windowHeight = 760;
+
     bool json = false;
     bool help = false;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace
 {
 
@@ -60,6 +62,24 @@ TEST (RenderOptions, TheChoiceWordsMapToThePluginsChoices)
     EXPECT_EQ (parseRenderOptions (withFiles ({ "--trim", "-20" })).trimMs, -20.0);
 }
 
+TEST (RenderOptions, TheWindowPictureTakesAPngFileAndASizeWithinTheWindowsLimits)
+{
+    const auto plain = parseRenderOptions (withFiles ({ "--snapshot", "window.png" }));
+    EXPECT_EQ (plain.snapshot, juce::File::getCurrentWorkingDirectory().getChildFile ("window.png"));
+    EXPECT_EQ (plain.windowWidth, 660);
+    EXPECT_EQ (plain.windowHeight, 760);
+
+    for (const auto& [size, width, height] : { std::tuple { "560x680", 560, 680 }, std::tuple { "1100x1100", 1100, 1100 },
+                                               std::tuple { "700x900", 700, 900 } })
+    {
+        const auto options = parseRenderOptions (withFiles ({ "--snapshot", "/tmp/w.PNG", "--size", size }));
+        EXPECT_EQ (options.windowWidth, width) << size;
+        EXPECT_EQ (options.windowHeight, height) << size;
+    }
+
+    EXPECT_EQ (parseRenderOptions (withFiles ({})).snapshot, juce::File());
+}
+
 TEST (RenderOptions, HelpNeedsNoFiles)
 {
     EXPECT_TRUE (parseRenderOptions ({ "--help" }).help);
@@ -91,6 +111,14 @@ TEST (RenderOptions, CommandLinesThatCannotBeUsedAreRefusedWithTheUsageCodeAndAR
         { withFiles ({ "--build", "direct", "--plugin", "x.vst3" }), "--build direct does not load" },
         { withFiles ({ "--gain", "3" }), "unknown option '--gain'" },
         { withFiles ({ "extra.wav" }), "unexpected argument 'extra.wav'" },
+        { withFiles ({ "--snapshot", "window.jpg" }), "name a .png file" },
+        { withFiles ({ "--snapshot", "w.png", "--size", "660" }), "--size takes WIDTHxHEIGHT" },
+        { withFiles ({ "--snapshot", "w.png", "--size", "660x" }), "--size takes WIDTHxHEIGHT" },
+        { withFiles ({ "--snapshot", "w.png", "--size", "-660x760" }), "--size takes WIDTHxHEIGHT" },
+        { withFiles ({ "--snapshot", "w.png", "--size", "559x760" }), "between 560x680 and 1100x1100" },
+        { withFiles ({ "--snapshot", "w.png", "--size", "660x1101" }), "between 560x680 and 1100x1100" },
+        { withFiles ({ "--snapshot", "w.png", "--size", "99999999x760" }), "--size takes WIDTHxHEIGHT" },
+        { withFiles ({ "--size", "660x760" }), "there is no --snapshot" },
     };
 
     for (const auto& c : cases)

@@ -14,6 +14,7 @@
 
 using namespace EditorPalette;
 using GuiTestSupport::pixelIs;
+using GuiTestSupport::pixelsNear;
 
 namespace
 {
@@ -28,16 +29,6 @@ double correlation (const std::vector<float>& a, const std::vector<float>& b)
     const double aa = std::inner_product (a.begin(), a.end(), a.begin(), 0.0);
     const double bb = std::inner_product (b.begin(), b.end(), b.begin(), 0.0);
     return ab / std::sqrt (aa * bb);
-}
-
-int pixelsNear (const juce::Image& picture, juce::Rectangle<int> area, juce::Colour colour)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (pixelIs (picture, x, y, colour, 40))
-                ++count;
-    return count;
 }
 
 } // namespace

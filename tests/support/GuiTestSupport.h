@@ -63,6 +63,17 @@ inline ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int 
                                          << expected.toDisplayString (false);
 }
 
+/** How many pixels of the area are roughly the colour: traces drawn with antialiasing. */
+inline int pixelsNear (const juce::Image& picture, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (pixelIs (picture, x, y, colour, 40))
+                ++count;
+    return count;
+}
+
 /** The colour a translucent colour gives over an opaque one. */
 inline juce::Colour over (juce::Colour translucent, juce::Colour background)
 {
