@@ -12,11 +12,27 @@ namespace
     throw RenderError (code, message.toStdString());
 }
 
+/** True when an uncompressed file's header declares more sample data than the file can hold
+    after the smallest header of its format: the reader would pad the missing part with silence. */
+bool declaresMoreThanItHolds (const juce::AudioFormatReader& reader, const juce::File& file)
+{
+    const auto format = reader.getFormatName();
+    const juce::int64 smallestHeader = format.startsWith ("WAV") ? 44 : format.startsWith ("AIFF") ? 54 : -1;
+    if (smallestHeader < 0 || reader.bitsPerSample <= 0)
+        return false;
+
+    const auto dataBytes = reader.lengthInSamples * static_cast<juce::int64> (reader.numChannels)
+                         * static_cast<juce::int64> (reader.bitsPerSample / 8);
+    return smallestHeader + dataBytes > file.getSize();
+}
+
 std::unique_ptr<juce::AudioFormatReader> openMonoReader (juce::AudioFormatManager& formats,
                                                          const juce::File& file, const juce::String& role)
 {
     const auto name = role + " file '" + file.getFullPathName() + "'";
 
+    if (file.isDirectory())
+        fail (ExitCode::noInput, name + " is a folder, not a file");
     if (! file.existsAsFile())
         fail (ExitCode::noInput, name + " does not exist");
     if (! file.hasReadAccess() || juce::FileInputStream (file).failedToOpen())
@@ -33,6 +49,8 @@ std::unique_ptr<juce::AudioFormatReader> openMonoReader (juce::AudioFormatManage
         fail (ExitCode::dataError, name + " has no valid sample rate");
     if (reader->lengthInSamples <= 0)
         fail (ExitCode::dataError, name + " holds no samples");
+    if (declaresMoreThanItHolds (*reader, file))
+        fail (ExitCode::dataError, name + " declares more samples than it holds (the file is cut short)");
 
     return reader;
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <stdexcept>
 
 namespace
 {
@@ -26,6 +28,30 @@ struct RenderProgramErrorTest : ::testing::Test
         file ("not.state").replaceWithText ("not a state\n");
         file ("aligned.wav").replaceWithText ("an earlier result");
         file ("lav.wav").createSymbolicLink (file ("lav-link.wav"), true);
+
+        // Hostile files: a header cut short, a header with another magic, data cut short of
+        // what the header declares, no channels, eight channels, and a folder named like a file.
+        AudioFiles::write (file ("eight.wav"), std::vector<std::vector<float>> (8, TestSignals::whiteNoise (480, 5)), 48000.0);
+        juce::MemoryBlock lav;
+        file ("lav.wav").loadFileAsData (lav);
+        const auto writeEdited = [&] (const char* name, std::size_t size, std::size_t at, std::initializer_list<unsigned char> bytes)
+        {
+            juce::MemoryBlock edited (lav.getData(), std::min (size, lav.getSize()));
+            std::size_t i = at;
+            for (const auto byte : bytes)
+                static_cast<unsigned char*> (edited.getData())[i++] = byte;
+            file (name).replaceWithData (edited.getData(), edited.getSize());
+        };
+        writeEdited ("header-cut.wav", 30, 0, {});
+        writeEdited ("header-corrupt.wav", lav.getSize(), 8, { 'X', 'X', 'X', 'X' });
+        writeEdited ("data-cut.wav", lav.getSize() - 1000, 0, {});
+        // The channel count sits 10 bytes into the "fmt " chunk.
+        const auto* bytes = static_cast<const char*> (lav.getData());
+        const auto fmt = static_cast<std::size_t> (std::search (bytes, bytes + lav.getSize(), "fmt ", "fmt " + 4) - bytes);
+        if (fmt + 12 >= lav.getSize())
+            throw std::runtime_error ("the written WAV has no fmt chunk");
+        writeEdited ("no-channels.wav", lav.getSize(), fmt + 10, { 0, 0 });
+        files.file ("work").getChildFile ("folder.wav").createDirectory();
     }
 
     juce::File file (const char* name) const { return files.file ("work").getChildFile (name); }
@@ -80,6 +106,14 @@ TEST_F (RenderProgramErrorTest, EachBadInputGetsItsMessageAndExitCodeAndChangesN
         { render ("lav.wav", "boom.wav", "boom.wav"), 65, "is the reference file" },
         { render ("lav.wav", "boom.wav", "lav-link.wav"), 65, "is the target file" },
         { render ("lav.wav", "boom.wav", "aligned.wav", { "--state-out", path ("boom.wav") }), 65, "is the reference file" },
+        { render ("header-cut.wav", "boom.wav", "aligned.wav"), 65, "is not an audio file this program reads" },
+        { render ("lav.wav", "header-corrupt.wav", "aligned.wav"), 65, "is not an audio file this program reads" },
+        { render ("data-cut.wav", "boom.wav", "aligned.wav"), 65, "declares more samples than it holds" },
+        { render ("lav.wav", "no-channels.wav", "aligned.wav"), 65, "is not an audio file this program reads" },
+        { render ("eight.wav", "boom.wav", "aligned.wav"), 65, "has 8 channels; only mono files are accepted" },
+        { render ("folder.wav", "boom.wav", "aligned.wav"), 66, "is a folder, not a file" },
+        { { "--target", path ("lav.wav"), "--reference", path ("boom.wav"), "--output", "/proc/aligned.wav", "--build", "direct" },
+          73, "its folder is not writable" },
         { render ("lav.wav", "boom.wav", "aligned.mp9"), 73, "names no audio format" },
         { render ("lav.wav", "boom.wav", "missing/aligned.wav"), 73, "folder does not exist" },
         { render ("lav.wav", "boom.wav", "aligned.wav", { "--state-in", path ("missing.state") }), 66, "state file" },
