@@ -1,6 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstddef>
+#include <stdexcept>
 #include <memory>
 #include <vector>
 
@@ -16,6 +20,20 @@ struct DelayEstimate
     int polarity = +1;                // +1 normal, -1 inverted
     double refinedDelaySamples = 0.0; // to a tenth of a sample
 };
+
+/** The estimator's search range in samples for a sample rate and a range in ms: the nearest
+    integer (halves away from zero), capped so that every range bound stays representable.
+    Throws std::invalid_argument for a sample rate below 1 or a non-positive or non-finite
+    maxDelayMs. */
+inline int maxLagSamplesFor (int sampleRate, double maxDelayMs)
+{
+    if (sampleRate < 1)
+        throw std::invalid_argument ("sampleRate must be positive");
+    if (! (maxDelayMs > 0.0) || ! std::isfinite (maxDelayMs))
+        throw std::invalid_argument ("maxDelayMs must be positive");
+    const double lag = std::round (static_cast<double> (sampleRate) * maxDelayMs / 1000.0);
+    return static_cast<int> (std::min (lag, static_cast<double> (INT_MAX / 2)));
+}
 
 /** Finds the lag, within +-maxDelaySamples(), at which the target best matches the reference by
     normalised cross-correlation, and refines it to a tenth of a sample.

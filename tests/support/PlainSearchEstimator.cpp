@@ -19,13 +19,8 @@ struct DelayEstimator::Engine
 
 DelayEstimator::DelayEstimator (int rate, double maxDelayMs, bool absolute)
 {
-    if (rate < 1)
-        throw std::invalid_argument ("sampleRate must be positive");
-    if (! (maxDelayMs > 0.0) || ! std::isfinite (maxDelayMs))
-        throw std::invalid_argument ("maxDelayMs must be positive");
-    const double lag = std::round (static_cast<double> (rate) * maxDelayMs / 1000.0);
+    maxLagSamples = maxLagSamplesFor (rate, maxDelayMs);
     sampleRate = rate;
-    maxLagSamples = static_cast<int> (std::min (lag, static_cast<double> (INT_MAX / 2)));
     absoluteCorrelation = absolute;
     engine = std::make_unique<Engine> (Engine { Reference::ReferenceDelayEstimator (maxLagSamples, absolute) });
 }
