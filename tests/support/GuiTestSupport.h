@@ -9,8 +9,26 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace GuiTestSupport
 {
+
+/** What the framework reported as failed assertions while the action ran. Assertions are
+    reported only in a build with them switched on (the sanitizer build); elsewhere this is
+    always empty. */
+template <typename Action>
+std::string frameworkAssertionsDuring (Action&& action)
+{
+    ::testing::internal::CaptureStderr();
+    action();
+    const auto errors = ::testing::internal::GetCapturedStderr();
+
+    std::string assertions;
+    for (auto start = errors.find ("JUCE Assertion"); start != std::string::npos; start = errors.find ("JUCE Assertion", start + 1))
+        assertions += errors.substr (start, errors.find ('\n', start) - start) + "\n";
+    return assertions;
+}
 
 /** Counts the repaints of a visible component: it reports every repaint() to its cached image
     first. The component owns the counter; install it after setting the bounds. */
