@@ -49,11 +49,11 @@ void giveKeyboardFocus (juce::Component& component)
     letTheWindowSystemCatchUp();
 }
 
-/** The pixel at the middle of a component's left edge, in its parent's picture. */
-juce::Point<int> leftEdgeOf (const juce::Component& component)
+/** Whether the outline at the middle of a box's left edge, in its parent's picture, is the colour. */
+::testing::AssertionResult outlineIs (const juce::Image& parentPicture, const juce::Component& box, juce::Colour colour)
 {
-    const auto bounds = component.getBoundsInParent();
-    return { bounds.getX(), bounds.getCentreY() };
+    const auto bounds = box.getBoundsInParent();
+    return pixelIs (parentPicture, bounds.getX(), bounds.getCentreY(), colour);
 }
 
 class EditorWindow : public ::testing::Test
@@ -82,19 +82,19 @@ TEST_F (EditorWindow, theComboBoxHoldingTheKeyboardFocusIsOutlinedInTheAccentCol
     giveKeyboardFocus (languageBox);
     ASSERT_TRUE (languageBox.hasKeyboardFocus (false));
     auto picture = editor.createComponentSnapshot (editor.getLocalBounds());
-    EXPECT_TRUE (pixelIs (picture, leftEdgeOf (languageBox).x, leftEdgeOf (languageBox).y, accentColour));
-    EXPECT_TRUE (pixelIs (picture, leftEdgeOf (modeBox).x, leftEdgeOf (modeBox).y, borderColour));
+    EXPECT_TRUE (outlineIs (picture, languageBox, accentColour));
+    EXPECT_TRUE (outlineIs (picture, modeBox, borderColour));
 
     giveKeyboardFocus (modeBox);
     ASSERT_TRUE (modeBox.hasKeyboardFocus (false));
     picture = editor.createComponentSnapshot (editor.getLocalBounds());
-    EXPECT_TRUE (pixelIs (picture, leftEdgeOf (languageBox).x, leftEdgeOf (languageBox).y, borderColour));
-    EXPECT_TRUE (pixelIs (picture, leftEdgeOf (modeBox).x, leftEdgeOf (modeBox).y, accentColour));
+    EXPECT_TRUE (outlineIs (picture, languageBox, borderColour));
+    EXPECT_TRUE (outlineIs (picture, modeBox, accentColour));
 }
 
 TEST_F (EditorWindow, aComboBoxWhoseTextEditorHoldsTheFocusIsOutlinedInTheAccentColour)
 {
-    QuorlinLookAndFeel lookAndFeel;
+    QuorlinLookAndFeel lookAndFeel; // outlives the box, which leaves the desktop as it goes
     juce::ComboBox box;
     box.setLookAndFeel (&lookAndFeel);
     box.setEditableText (true);
@@ -109,9 +109,6 @@ TEST_F (EditorWindow, aComboBoxWhoseTextEditorHoldsTheFocusIsOutlinedInTheAccent
     const auto picture = box.createComponentSnapshot (box.getLocalBounds());
     EXPECT_TRUE (pixelIs (picture, 0, 12, accentColour));
     EXPECT_TRUE (pixelIs (picture, 110, 23, accentColour));
-
-    box.removeFromDesktop();
-    box.setLookAndFeel (nullptr);
 }
 
 TEST_F (EditorWindow, opensAndClosesTwentyTimesInANativeWindowWithNoAssertion)
