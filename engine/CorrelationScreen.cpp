@@ -1,5 +1,7 @@
 #include "CorrelationScreen.h"
 
+#include "LagSums.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -65,8 +67,8 @@ bool CorrelationScreen::screen (const float* boom, const float* lav, std::int64_
 
     // Energies. A lag L >= 0 pairs boom[0 .. n - L) with lav[L .. n); L < 0 pairs lav[0 .. n + L)
     // with boom[-L .. n) (m = |L| < n; longer lags pair nothing). The leading energy (first range)
-    // is a prefix sum in ascending order, the plain computation's own chain: both arrays' chains
-    // run side by side, read at k = n - m. The trailing energy is only estimated, by suffix sums.
+    // is a prefix sum in ascending order, the plain computation's own chain, read at k = n - m.
+    // The trailing energy is only estimated, by suffix sums.
     const std::int64_t last = first + count - 1;
     const auto slot = [first] (std::int64_t lag) { return static_cast<std::size_t> (lag - first); };
     for (auto lag = first; lag <= last; ++lag)
@@ -74,21 +76,11 @@ bool CorrelationScreen::screen (const float* boom, const float* lav, std::int64_
     const std::int64_t positiveFirst = std::max<std::int64_t> (first, 0), positiveLast = std::min (last, n - 1);
     const std::int64_t negativeFirst = std::max<std::int64_t> (-last, 1), negativeLast = std::min (-first, n - 1);
 
-    double boomPrefix = 0.0, lavPrefix = 0.0;
-    const auto prefixEnd = n - std::min (positiveFirst, negativeFirst);
-    for (std::int64_t k = 0; k <= prefixEnd; ++k)
-    {
-        const auto m = n - k;
-        if (m >= positiveFirst && m <= positiveLast)
-            leading[slot (m)] = boomPrefix;
-        if (m >= negativeFirst && m <= negativeLast)
-            leading[slot (-m)] = lavPrefix;
-        if (k < n)
-        {
-            boomPrefix += square (boom[k]);
-            lavPrefix += square (lav[k]);
-        }
-    }
+    LagSums::LeadingEnergy boomLeading (boom), lavLeading (lav);
+    for (auto m = positiveLast; m >= positiveFirst; --m)
+        leading[slot (m)] = boomLeading.upTo (n - m);
+    for (auto m = negativeLast; m >= negativeFirst; --m)
+        leading[slot (-m)] = lavLeading.upTo (n - m);
 
     const auto suffixes = [&] (const float* x, std::int64_t mFirst, std::int64_t mLast, int sign)
     {

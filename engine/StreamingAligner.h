@@ -10,8 +10,8 @@
 namespace Veskar
 {
 
-/** Tuning of a StreamingAligner. Times are in milliseconds and become samples once, at
-    construction, as the nearest integer of ms x sample rate / 1000. */
+/** Tuning of a StreamingAligner. Times are in milliseconds and become samples as the nearest
+    integer of ms x sample rate / 1000. */
 struct StreamingAlignerSettings
 {
     double windowMs;           // analysis window; also the stream time before the first update
