@@ -1,6 +1,7 @@
 #include "PluginSettings.h"
 
 #include "RenderError.h"
+#include "SavedState.h"
 
 #include <algorithm>
 
@@ -54,8 +55,9 @@ void restoreState (VeskarAudioProcessor& processor, const juce::File& stateFile)
     if (! stateFile.loadFileAsData (block))
         throw RenderError (ExitCode::noInput, (name + " cannot be read").toStdString());
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
-    if (xml == nullptr || ! xml->hasTagName (processor.parameters.state.getType().toString()))
+    // The plug-in's own reading: it keeps crafted markup away from the framework's parser, and a
+    // block it would ignore must not render as if it had been restored.
+    if (! SavedState::readState (block.getData(), static_cast<int> (block.getSize()), processor.parameters.state.getType()).isValid())
         throw RenderError (ExitCode::dataError,
                            (name + " is not a state saved by " + JucePlugin_Name + " (--state-out)").toStdString());
 

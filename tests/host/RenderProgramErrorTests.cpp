@@ -3,6 +3,7 @@
 
 #include "support/AudioFiles.h"
 #include "support/RenderProgram.h"
+#include "support/StateContainer.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,10 @@ struct RenderProgramErrorTest : ::testing::Test
         AudioFiles::writeMono (file ("empty.wav"), {}, 48000.0);
         file ("notes.wav").replaceWithText ("these are notes, not audio\n");
         file ("not.state").replaceWithText ("not a state\n");
+        // Parses, but the plug-in refuses it (an attribute given twice): never rendered as if restored.
+        const auto refused = StateContainer::aroundBytes (
+            "<VeskarState><PARAM id=\"polarityMode\" value=\"1\" value=\"2\"/></VeskarState>");
+        file ("refused.state").replaceWithData (refused.getData(), refused.getSize());
         file ("aligned.wav").replaceWithText ("an earlier result");
         file ("lav.wav").createSymbolicLink (file ("lav-link.wav"), true);
 
@@ -118,6 +123,7 @@ TEST_F (RenderProgramErrorTest, EachBadInputGetsItsMessageAndExitCodeAndChangesN
         { render ("lav.wav", "boom.wav", "missing/aligned.wav"), 73, "folder does not exist" },
         { render ("lav.wav", "boom.wav", "aligned.wav", { "--state-in", path ("missing.state") }), 66, "state file" },
         { render ("lav.wav", "boom.wav", "aligned.wav", { "--state-in", path ("not.state") }), 65, "is not a state saved by Quorlin Tessary" },
+        { render ("lav.wav", "boom.wav", "aligned.wav", { "--state-in", path ("refused.state") }), 65, "is not a state saved by Quorlin Tessary" },
         { render ("lav.wav", "boom.wav", "aligned.wav", { "--trim", "25" }), 64, "--trim must lie between -20 and 20" },
         { { "--target", path ("lav.wav"), "--reference", path ("boom.wav"), "--output", path ("aligned.wav"),
             "--plugin", path ("missing.vst3") },

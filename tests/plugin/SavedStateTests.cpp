@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "SavedState.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/StateContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,22 +40,9 @@ void moveEveryParameter (VeskarAudioProcessor& processor)
 
 const Values movedValues { 1.0f, 1.0f, -4.5f, 2.0f, 37.5f };
 
-/** The framework's binary container around the bytes of `text`, as copyXmlToBinary writes it. */
-juce::MemoryBlock containerForBytes (const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (text.size()));
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
-
 juce::MemoryBlock containerFor (const juce::String& text)
 {
-    return containerForBytes (text.toStdString());
+    return StateContainer::aroundBytes (text.toStdString());
 }
 
 juce::MemoryBlock saved (VeskarAudioProcessor& processor)
@@ -225,9 +213,9 @@ TEST (SavedState, blocksThatAreNotOurStateChangeNothing)
         { "a processing instruction followed by text inside the root",
           containerFor ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/><?x y?> text</VeskarState>") },
         { "text that is not UTF-8",
-          containerForBytes ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/><!-- \xff --></VeskarState>") },
+          StateContainer::aroundBytes ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/><!-- \xff --></VeskarState>") },
         { "an overlong UTF-8 form",
-          containerForBytes ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/><!-- \xc1\xad --></VeskarState>") },
+          StateContainer::aroundBytes ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/><!-- \xc1\xad --></VeskarState>") },
         { "a document type with entities",
           containerFor ("<!DOCTYPE VeskarState [<!ENTITY e \"<PARAM id='delayOffsetMs' value='7'/>\">]><VeskarState>&e;</VeskarState>") },
     };
