@@ -12,13 +12,6 @@ bool spanish (const WindowState& state)
     return state.language == InterfaceLanguage::spanish;
 }
 
-PolarityMode polarityModeOf (int polarityOverride)
-{
-    return polarityOverride > 0 ? PolarityMode::normal
-         : polarityOverride < 0 ? PolarityMode::inverted
-                                : PolarityMode::automatic;
-}
-
 } // namespace
 
 WindowState readWindowState (const VeskarAudioProcessor& processor)
@@ -38,8 +31,7 @@ WindowState readWindowState (const VeskarAudioProcessor& processor)
     state.mode = ParameterReading::alignmentMode (parameters.getRawParameterValue (ParameterIds::alignmentMode));
     state.language = ParameterReading::interfaceLanguage (parameters.getRawParameterValue (ParameterIds::interfaceLanguage));
     state.trimMs = ParameterReading::delayOffsetMs (parameters.getRawParameterValue (ParameterIds::delayOffsetMs));
-    state.polarityMode = polarityModeOf (
-        ParameterReading::polarityOverride (parameters.getRawParameterValue (ParameterIds::polarityMode)));
+    state.polarityMode = ParameterReading::polarityMode (parameters.getRawParameterValue (ParameterIds::polarityMode));
     return state;
 }
 

@@ -173,12 +173,7 @@ double VeskarAudioProcessorEditor::selectedTrimMs() const
 
 PolarityMode VeskarAudioProcessorEditor::selectedPolarity() const
 {
-    switch (readParameter (ParameterIds::polarityMode, ParameterReading::polarityOverride))
-    {
-        case +1: return PolarityMode::normal;
-        case -1: return PolarityMode::inverted;
-        default: return PolarityMode::automatic;
-    }
+    return readParameter (ParameterIds::polarityMode, ParameterReading::polarityMode);
 }
 
 bool VeskarAudioProcessorEditor::holdsData (const OverlayScope& scope)

@@ -69,6 +69,16 @@ int polarityOverride (const std::atomic<float>* raw) noexcept
     return 0;
 }
 
+PolarityMode polarityMode (const std::atomic<float>* raw) noexcept
+{
+    switch (polarityOverride (raw))
+    {
+        case +1: return PolarityMode::normal;
+        case -1: return PolarityMode::inverted;
+        default: return PolarityMode::automatic;
+    }
+}
+
 double phaseAmount (const std::atomic<float>* raw) noexcept
 {
     return std::clamp (rawOr (raw, 100.0) / 100.0, 0.0, 1.0);

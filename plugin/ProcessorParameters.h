@@ -42,6 +42,8 @@ InterfaceLanguage interfaceLanguage (const std::atomic<float>* raw) noexcept;
 double delayOffsetMs (const std::atomic<float>* raw) noexcept;
 /** The aligner's override: +1 forced normal, -1 forced inverted, 0 automatic. */
 int polarityOverride (const std::atomic<float>* raw) noexcept;
+/** The same choice as the setting's own value: normal, inverted or automatic. */
+PolarityMode polarityMode (const std::atomic<float>* raw) noexcept;
 /** The spectral stage's share of the correction, the percentage over 100 clamped to [0, 1]. */
 double phaseAmount (const std::atomic<float>* raw) noexcept;
 } // namespace ParameterReading

@@ -229,11 +229,17 @@ TEST (ProcessorParameters, rawValuesReadAsSettingsAndNonFiniteOnesAsNeutral)
     EXPECT_EQ (ParameterReading::delayOffsetMs (with (-inf)), 0.0);
     EXPECT_EQ (ParameterReading::delayOffsetMs (nullptr), 0.0);
 
-    struct PolarityCase { float raw; int override; };
-    for (const auto c : { PolarityCase { 0.0f, 0 }, PolarityCase { 1.0f, +1 }, PolarityCase { 2.0f, -1 },
-                          PolarityCase { 0.5f, +1 }, PolarityCase { 1.49f, +1 }, PolarityCase { 1.5f, -1 },
-                          PolarityCase { 2.5f, 0 }, PolarityCase { -1.0f, 0 }, PolarityCase { nan, 0 } })
+    using enum PolarityMode;
+    struct PolarityCase { float raw; int override; PolarityMode mode; };
+    for (const auto c : { PolarityCase { 0.0f, 0, automatic }, PolarityCase { 1.0f, +1, normal },
+                          PolarityCase { 2.0f, -1, inverted }, PolarityCase { 0.5f, +1, normal },
+                          PolarityCase { 1.49f, +1, normal }, PolarityCase { 1.5f, -1, inverted },
+                          PolarityCase { 2.5f, 0, automatic }, PolarityCase { -1.0f, 0, automatic },
+                          PolarityCase { nan, 0, automatic } })
+    {
         EXPECT_EQ (ParameterReading::polarityOverride (with (c.raw)), c.override) << c.raw;
+        EXPECT_EQ (ParameterReading::polarityMode (with (c.raw)), c.mode) << c.raw;
+    }
 
     struct AmountCase { float raw; double amount; };
     for (const auto c : { AmountCase { 100.0f, 1.0 }, AmountCase { 50.0f, 0.5 }, AmountCase { 0.0f, 0.0 },
