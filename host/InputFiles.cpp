@@ -66,9 +66,9 @@ std::filesystem::path resolvedPath (const juce::File& file)
 bool sameFile (const juce::File& a, const juce::File& b)
 {
     // Hard links are the same file under two names; symbolic links resolve to their target.
+    const auto first = resolvedPath (a), second = resolvedPath (b);
     std::error_code error;
-    return std::filesystem::equivalent (resolvedPath (a), resolvedPath (b), error)
-        || resolvedPath (a) == resolvedPath (b);
+    return std::filesystem::equivalent (first, second, error) || first == second;
 }
 
 } // namespace

@@ -125,13 +125,13 @@ juce::String statusMessage (StatusMessage message, bool spanish, bool dialogue)
 
 juce::String appliedLine (bool spanish, double measuredMs, double trimMs, AppliedPolarity polarity)
 {
-    using DisplayText::signedTwoDecimals;
+    using DisplayText::signedMilliseconds;
 
-    auto text = pick (spanish, "Aplicado: ", "Applied: ") + signedTwoDecimals (measuredMs + trimMs) + " ms";
+    auto text = pick (spanish, "Aplicado: ", "Applied: ") + signedMilliseconds (measuredMs + trimMs);
 
     if (std::abs (trimMs) > 0.001)
-        text += pick (spanish, " (medido ", " (measured ") + signedTwoDecimals (measuredMs)
-              + pick (spanish, " ms + ajuste ", " ms + trim ") + signedTwoDecimals (trimMs) + " ms)";
+        text += pick (spanish, " (medido ", " (measured ") + signedMilliseconds (measuredMs)
+              + pick (spanish, " + ajuste ", " + trim ") + signedMilliseconds (trimMs) + ")";
 
     text += pick (spanish, "    Polaridad: ", "    Polarity: ");
 
