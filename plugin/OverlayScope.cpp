@@ -120,8 +120,24 @@ float OverlayScope::gridLineX (const Layout& l, int lineIndex)
 
 juce::Rectangle<int> OverlayScope::timeLabelBox (const Layout& l, int lineIndex)
 {
+    // Centred on the plot's edges, the end labels would reach past the scope's border and be cut,
+    // so they sit inside the plot against their lines.
     const float x = gridLineX (l, lineIndex);
-    return { nearestPixel (x - 18.0f), nearestPixel (l.axis.getY()), 36, nearestPixel (l.axis.getHeight()) };
+    const float left = lineIndex == 0 ? x : lineIndex == 4 ? x - 36.0f : x - 18.0f;
+    return { nearestPixel (left), nearestPixel (l.axis.getY()), 36, nearestPixel (l.axis.getHeight()) };
+}
+
+juce::Justification OverlayScope::timeLabelJustification (int lineIndex)
+{
+    if (lineIndex == 0)
+        return juce::Justification::centredLeft;
+
+    return lineIndex == 4 ? juce::Justification::centredRight : juce::Justification::centred;
+}
+
+juce::Font OverlayScope::timeLabelFont()
+{
+    return VeskarCompat::plainFont (10.0f);
 }
 
 OverlayScope::HeaderSlots OverlayScope::headerSlots (const Layout& l, bool hasTitle)
@@ -237,14 +253,14 @@ void OverlayScope::paint (juce::Graphics& g)
     g.drawLine (l.plot.getX(), l.centreY, l.plot.getRight(), l.centreY, 1.0f);
 
     const double windowMs = timeWindowMs (referenceSamples.size(), sampleRate);
-    g.setFont (VeskarCompat::plainFont (10.0f));
+    g.setFont (timeLabelFont());
     for (int i = 0; i < 5; ++i)
     {
         const float x = gridLineX (l, i);
         g.setColour (borderColour.withAlpha (0.45f));
         g.drawLine (x, l.plot.getY(), x, l.plot.getBottom(), 1.0f);
         g.setColour (dimColour);
-        g.drawText (timeLabel (i, windowMs), timeLabelBox (l, i), juce::Justification::centred, true);
+        g.drawText (timeLabel (i, windowMs), timeLabelBox (l, i), timeLabelJustification (i), true);
     }
 
     const auto slots = headerSlots (l, title.isNotEmpty());

@@ -63,8 +63,16 @@ public:
     /** The x of grid line i (0 to 4): the plot's left edge to its right edge in quarters. */
     static float gridLineX (const Layout&, int lineIndex);
 
-    /** The box grid line i's label is centred in, on whole pixels (halves to the even neighbour). */
+    /** The 36-px box of grid line i's label, on whole pixels (halves to the even neighbour):
+        centred on the line, except the first and last, which lie inside the plot and end at
+        their lines, so that every label stays whole inside the scope. */
     static juce::Rectangle<int> timeLabelBox (const Layout&, int lineIndex);
+
+    /** How grid line i's label sits in its box: towards its line, vertically centred. */
+    static juce::Justification timeLabelJustification (int lineIndex);
+
+    /** The time labels' font: the default typeface, plain, 10 px. */
+    static juce::Font timeLabelFont();
 
     struct HeaderSlots
     {

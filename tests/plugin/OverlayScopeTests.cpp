@@ -26,6 +26,20 @@ std::vector<float> ramp (int n)
 // The scope size of the opening window: plot (10, 24, 550, 150), zero line at 99.
 const OverlayScope::Layout openingLayout = OverlayScope::layout (570.0f, 198.0f);
 
+// The scopes of the smallest (560 x 680) and the largest (1100 x 1100) window.
+struct ScopeSize { int width, height; };
+constexpr ScopeSize windowScopeSizes[] = { { 470, 158 }, { 1010, 368 } };
+
+int pixelsOtherThan (const juce::Image& picture, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (! pixelIs (picture, x, y, colour))
+                ++count;
+    return count;
+}
+
 } // namespace
 
 TEST (OverlayScope, startsEmptyWithTheDialogueLegends)
@@ -128,11 +142,73 @@ TEST (OverlayScope, timeLabelsFollowTheWindowLengthAtTheSampleRate)
     }
 }
 
-TEST (OverlayScope, timeLabelBoxesAreCentredOnTheGridLinesOnWholePixels)
+TEST (OverlayScope, timeLabelBoxesAreCentredOnTheInnerGridLinesAndEndAtTheOuterOnes)
 {
-    const int expectedLeft[] = { -8, 130, 267, 404, 542 }; // 129.5 and 404.5 round to the even pixel
+    // 129.5 and 404.5 round to the even pixel; the end boxes run from the plot's edges (10, 560) inwards.
+    const int expectedLeft[] = { 10, 130, 267, 404, 524 };
+    const juce::Justification expectedJustification[] = { juce::Justification::centredLeft, juce::Justification::centred,
+                                                          juce::Justification::centred, juce::Justification::centred,
+                                                          juce::Justification::centredRight };
     for (int i = 0; i < 5; ++i)
+    {
         EXPECT_EQ (OverlayScope::timeLabelBox (openingLayout, i), (juce::Rectangle<int> (expectedLeft[i], 174, 36, 16))) << i;
+        EXPECT_EQ (OverlayScope::timeLabelJustification (i), expectedJustification[i]) << i;
+    }
+}
+
+TEST (OverlayScope, timeLabelsFitWholeInsideTheScopeAtEveryWindowWidth)
+{
+    const auto font = OverlayScope::timeLabelFont();
+    // The usual 20 ms window, and the 32 ms one of the shortest scope window (256 samples at 8 kHz).
+    for (const double windowMs : { 20.0, OverlayScope::timeWindowMs (256, 8000.0) })
+        for (int width = windowScopeSizes[0].width; width <= windowScopeSizes[1].width; ++width)
+        {
+            const auto l = OverlayScope::layout (static_cast<float> (width), 158.0f);
+            for (int i = 0; i < 5; ++i)
+            {
+                const auto text = OverlayScope::timeLabel (i, windowMs);
+                const auto box = OverlayScope::timeLabelBox (l, i);
+
+                // Laid out as drawText lays it out: never shortened, and within the plot's width.
+                juce::GlyphArrangement glyphs;
+                glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, static_cast<float> (box.getWidth()), true);
+                glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), box.toFloat().getX(), box.toFloat().getY(),
+                                      box.toFloat().getWidth(), box.toFloat().getHeight(),
+                                      OverlayScope::timeLabelJustification (i));
+                const auto drawn = glyphs.getBoundingBox (0, -1, true);
+
+                EXPECT_LE (font.getStringWidthFloat (text), static_cast<float> (box.getWidth())) << text << " at width " << width;
+                constexpr float rounding = 0.001f; // the glyph positions' float arithmetic
+                EXPECT_GE (drawn.getX(), l.plot.getX() - rounding) << text << " at width " << width;
+                EXPECT_LE (drawn.getRight(), l.plot.getRight() + rounding) << text << " at width " << width;
+            }
+        }
+}
+
+TEST (OverlayScope, endTimeLabelsAreDrawnInsideTheSideMargins)
+{
+    for (const auto size : windowScopeSizes)
+    {
+        OverlayScope scope;
+        scope.setBounds (0, 0, size.width, size.height);
+        const auto picture = GuiTestSupport::paintToImage (scope);
+        const auto axis = OverlayScope::layout (static_cast<float> (size.width), static_cast<float> (size.height))
+                              .axis.toNearestInt();
+
+        // Between the border and the plot's edges the axis strip stays bare: no label crosses
+        // into the margins, so none reaches the border and is cut.
+        const juce::Rectangle<int> margins[] = { { 1, axis.getY(), 9, axis.getHeight() },
+                                                 { size.width - 10, axis.getY(), 9, axis.getHeight() } };
+        for (const auto& margin : margins)
+            EXPECT_EQ (pixelsOtherThan (picture, margin, trackColour), 0)
+                << size.width << " x " << size.height << ", margin at x " << margin.getX();
+
+        // ... and the end labels are drawn just inside them.
+        const juce::Rectangle<int> ends[] = { axis.withWidth (36), axis.withLeft (axis.getRight() - 36) };
+        for (const auto& end : ends)
+            EXPECT_GT (GuiTestSupport::pixelsNear (picture, end, dimColour), 0)
+                << size.width << " x " << size.height << ", label at x " << end.getX();
+    }
 }
 
 TEST (OverlayScope, headerSlotsLeaveRoomForTheTitleAndAnchorTheReadoutRight)
