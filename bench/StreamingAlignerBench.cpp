@@ -117,15 +117,18 @@ void dialogueTrackingUpdateCall (benchmark::State& state)
     state.SetLabel ("dialogue: one 512-sample call with a curve-tracking update");
 }
 
-// Music before its coarse lock: onset evidence only. Re-arming keeps it gathering.
+// Music before its coarse lock: onset evidence only. Re-arming keeps it gathering. The argument
+// is the sample rate: the window (250 ms) and the delay range, and so the evidence's two
+// dimensions, grow with it.
 void musicOnsetUpdateCall (benchmark::State& state)
 {
-    Veskar::StreamingAligner aligner (rate, Veskar::musicAlignerSettings);
-    const auto boom = TestSignals::plucks (2 * rate, rate, 6);
+    const auto sampleRate = static_cast<int> (state.range (0));
+    Veskar::StreamingAligner aligner (sampleRate, Veskar::musicAlignerSettings);
+    const auto boom = TestSignals::plucks (static_cast<std::size_t> (2 * sampleRate), sampleRate, 6);
     Feeder feeder (aligner, boom, TestSignals::shifted (boom, 100));
     for (auto _ : state)
     {
-        state.SetIterationTime (feeder.timeNextUpdatingCall (12000, 2400));
+        state.SetIterationTime (feeder.timeNextUpdatingCall (sampleRate / 4, sampleRate / 20));
         aligner.rearmAcquisition();
     }
     state.SetLabel ("music: one 512-sample call with an onset-evidence update");
@@ -135,4 +138,4 @@ void musicOnsetUpdateCall (benchmark::State& state)
 BENCHMARK (preLockUpdateCall)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (preLockAudioSecond)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (dialogueTrackingUpdateCall)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK (musicOnsetUpdateCall)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (musicOnsetUpdateCall)->Arg (48000)->Arg (96000)->UseManualTime()->Unit (benchmark::kMillisecond);
