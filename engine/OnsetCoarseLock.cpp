@@ -96,17 +96,11 @@ void StreamingAligner::accumulateOnsetEvidence()
     if (! (norm > 0.0))
         return;
 
-    // Entry coarseLags + k collects a lav onset k entries (4k samples) after the boom onset.
-    const int coarseLags = maxDelaySamples / envelopeStep;
-    const auto entries = static_cast<int> (boomOnsetEnvelope.size());
-    for (int k = -coarseLags; k <= coarseLags; ++k)
-    {
-        double sum = 0.0;
-        for (int i = std::max (0, -k); i < std::min (entries, entries - k); ++i)
-            sum += static_cast<double> (boomOnsetEnvelope[static_cast<std::size_t> (i)])
-                 * lavOnsetEnvelope[static_cast<std::size_t> (i + k)];
-        onsetCorrelation[static_cast<std::size_t> (coarseLags + k)] += sum / norm;
-    }
+    // Entry coarseLags + k collects a lav onset k entries (4k samples) after the boom onset. The
+    // gates passed, so no entry is infinite: the sums skip the zero entries without changing a bit.
+    const auto& sums = envelopeLagSums.compute (boomOnsetEnvelope, lavOnsetEnvelope);
+    for (std::size_t k = 0; k < onsetCorrelation.size(); ++k)
+        onsetCorrelation[k] += sums[k] / norm;
     onsetFrames += 1;
 }
 

@@ -81,6 +81,7 @@ StreamingAligner::StreamingAligner (int rate, StreamingAlignerSettings s)
         boomOnsetEnvelope.assign (sizeOf (windowSamples / 4 + 1), 0.0f);
         lavOnsetEnvelope.assign (sizeOf (windowSamples / 4 + 1), 0.0f);
         onsetCorrelation.assign (sizeOf ((maxDelaySamples / 4) * 2 + 1), 0.0);
+        envelopeLagSums = EnvelopeLagSums (boomOnsetEnvelope.size(), maxDelaySamples / 4);
     }
 
     // Symmetric Hann window, 0 at both ends.

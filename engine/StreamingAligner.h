@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelayEstimator.h"
+#include "EnvelopeLagSums.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -213,6 +214,7 @@ private:
     std::vector<DelayCandidate> lockScratch; // sorted copy of the lock list
     std::vector<double> trackingCurve;       // correlation of each tracked lag
     std::vector<double> nextTrackingScores;  // the programme's new scores
+    EnvelopeLagSums envelopeLagSums;         // each frame's onset correlation
 };
 
 } // namespace Veskar

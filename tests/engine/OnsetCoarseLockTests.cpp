@@ -2,11 +2,14 @@
 
 #include "AlignerTestSupport.h"
 #include "StreamingAlignerProbe.h"
+#include "support/ReferenceEnvelopeLagSums.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 using namespace AlignerTest;
 using Veskar::StreamingAligner;
@@ -64,6 +67,73 @@ TEST (OnsetCoarseLock, evidencePeaksAtTheCoarseDelayOfTheTarget)
     addFrame (probe, boom, TestSignals::shifted (boom, 100));
     EXPECT_EQ (probe.onsetFrames(), 2);
     EXPECT_EQ (largestEntry (probe.onsetCorrelation()), zeroDelayEntry + 25);
+}
+
+// Every counted frame adds the plain loops' lag sums of the floored envelopes over their norm,
+// to the last bit, at every rate, for every kind of material and for delays at and past the edge
+// of the range.
+TEST (OnsetCoarseLock, evidenceAddsThePlainLagSumsBitForBit)
+{
+    enum class Material { plucks, clicks, speech, noise, silence };
+    struct Case
+    {
+        const char* name;
+        int rate;
+        Material material;
+        int delay;        // of the target, in samples
+        bool countsFrames; // whether any frame passes the gates
+    };
+    const Case cases[] = { { "plucks, 44.1 kHz", 44100, Material::plucks, 100, true },
+                           { "plucks, 48 kHz", 48000, Material::plucks, -333, true },
+                           { "plucks, 96 kHz", 96000, Material::plucks, 1001, true },
+                           { "clicks, 48 kHz, latest coarse delay", 48000, Material::clicks, 960, true },
+                           { "clicks, 48 kHz, earliest coarse delay", 48000, Material::clicks, -960, true },
+                           { "clicks, 96 kHz, past the range", 96000, Material::clicks, 1930, true },
+                           { "speech-like bursts, 44.1 kHz", 44100, Material::speech, -7, true },
+                           { "speech-like bursts, 96 kHz", 96000, Material::speech, 250, true },
+                           { "noise, 48 kHz", 48000, Material::noise, 0, true },
+                           { "silence, 48 kHz", 48000, Material::silence, 0, false } };
+    for (const auto& c : cases)
+    {
+        StreamingAligner aligner (c.rate, Veskar::musicAlignerSettings);
+        StreamingAlignerProbe probe { aligner };
+        const auto window = static_cast<std::size_t> (probe.windowSamples());
+        const auto length = 6 * window;
+        const auto boom = c.material == Material::plucks  ? TestSignals::plucks (length, c.rate, 81)
+                        : c.material == Material::clicks  ? TestSignals::plucks (length, c.rate, 82, 0.002)
+                        : c.material == Material::speech  ? TestSignals::speechLikeBursts (length, c.rate, 83)
+                        : c.material == Material::noise   ? TestSignals::whiteNoise (length, 84)
+                                                          : std::vector<float> (length, 0.0f);
+        const auto lav = c.material == Material::noise ? TestSignals::whiteNoise (length, 85) : TestSignals::shifted (boom, c.delay);
+
+        const int maxLag = probe.maxDelaySamples() / 4;
+        std::vector<double> expected (probe.onsetCorrelation().size(), 0.0);
+        for (std::size_t start = 0; start + window <= length; start += window / 2)
+        {
+            const auto framesBefore = probe.onsetFrames();
+            addFrame (probe, std::vector<float> (boom.begin() + static_cast<std::ptrdiff_t> (start), boom.begin() + static_cast<std::ptrdiff_t> (start + window)),
+                      std::vector<float> (lav.begin() + static_cast<std::ptrdiff_t> (start), lav.begin() + static_cast<std::ptrdiff_t> (start + window)));
+            if (probe.onsetFrames() > framesBefore)
+            {
+                const auto& b = probe.boomOnsetEnvelope();
+                const auto& l = probe.lavOnsetEnvelope();
+                double boomSquares = 0.0, lavSquares = 0.0;
+                for (std::size_t i = 0; i < b.size(); ++i)
+                {
+                    boomSquares += static_cast<double> (b[i]) * b[i];
+                    lavSquares += static_cast<double> (l[i]) * l[i];
+                }
+                const double norm = std::sqrt (boomSquares * lavSquares);
+                const auto sums = Reference::envelopeLagSums (b, l, maxLag);
+                for (std::size_t k = 0; k < expected.size(); ++k)
+                    expected[k] += sums[k] / norm;
+            }
+            for (std::size_t k = 0; k < expected.size(); ++k)
+                ASSERT_EQ (std::bit_cast<std::uint64_t> (probe.onsetCorrelation()[k]), std::bit_cast<std::uint64_t> (expected[k]))
+                    << c.name << ", frame at " << start << ", entry " << k;
+        }
+        EXPECT_EQ (probe.onsetFrames() > 0, c.countsFrames) << c.name;
+    }
 }
 
 TEST (OnsetCoarseLock, framesWithoutAClearOnsetAreNotCounted)
