@@ -12,39 +12,67 @@ namespace
 {
 constexpr int envelopeStep = 4; // samples per envelope entry, and the coarse delay grid
 
-// Rise of the mean magnitude from one `stretch` of samples to the next, kept when positive, at
-// every 4th sample; the first two stretches and the entries past the window stay 0.
-void computeOnsetEnvelope (const std::vector<float>& x, int stretch, std::vector<float>& envelope)
+// Sums of the magnitudes over the last `stretch` samples of an input (recent) and the `stretch`
+// samples before them (previous), moved along it one sample at a time.
+struct MagnitudeSums
 {
-    const auto entries = envelope.size();
-    const auto length = static_cast<int> (x.size());
     double recent = 0.0, previous = 0.0;
-    std::size_t k = 0;
-    const auto magnitude = [&x] (int i) { return static_cast<double> (std::abs (x[static_cast<std::size_t> (i)])); };
 
-    for (int i = 0; i < length; ++i)
+    // Sample i enters recent; with `moves` the sample a stretch back passes from recent to
+    // previous, with `leaves` the sample two stretches back leaves previous.
+    void step (const std::vector<float>& x, int i, int stretch, bool moves, bool leaves)
     {
+        const auto magnitude = [&x] (int j) { return static_cast<double> (std::abs (x[static_cast<std::size_t> (j)])); };
         recent += magnitude (i);
-        if (i >= stretch)
+        if (moves)
         {
             recent -= magnitude (i - stretch);
             previous += magnitude (i - stretch);
         }
-
-        const bool emitted = i % envelopeStep == 0 && k < entries;
-        if (i >= 2 * stretch)
-        {
+        if (leaves)
             previous -= magnitude (i - 2 * stretch);
-            if (emitted)
-            {
-                const double rise = (recent - previous) / stretch;
-                envelope[k++] = rise > 0.0 ? static_cast<float> (rise) : 0.0f; // NaN gives 0
-            }
-        }
-        else if (emitted)
-            envelope[k++] = 0.0f;
     }
-    std::fill (envelope.begin() + static_cast<std::ptrdiff_t> (k), envelope.end(), 0.0f);
+
+    // The rise of the mean magnitude, kept when positive (a value that is not a number gives 0).
+    float rise (int stretch) const
+    {
+        const double r = (recent - previous) / stretch;
+        return r > 0.0 ? static_cast<float> (r) : 0.0f;
+    }
+};
+
+// Rise of the mean magnitude from one `stretch` of samples to the next, kept when positive, at
+// every 4th sample, for both inputs; the first two stretches and the entries past the window
+// stay 0. Each running sum is a chain of dependent additions, so the two inputs are walked side
+// by side, in three stretches of the walk that each do only their own additions.
+void computeOnsetEnvelopes (const std::vector<float>& boom, const std::vector<float>& lav, int stretch,
+                            std::vector<float>& boomEnvelope, std::vector<float>& lavEnvelope)
+{
+    const auto length = static_cast<int> (boom.size());
+    MagnitudeSums boomSums, lavSums;
+    for (int i = 0; i < std::min (stretch, length); ++i)
+    {
+        boomSums.step (boom, i, stretch, false, false);
+        lavSums.step (lav, i, stretch, false, false);
+    }
+    for (int i = stretch; i < std::min (2 * stretch, length); ++i)
+    {
+        boomSums.step (boom, i, stretch, true, false);
+        lavSums.step (lav, i, stretch, true, false);
+    }
+
+    std::fill (boomEnvelope.begin(), boomEnvelope.end(), 0.0f);
+    std::fill (lavEnvelope.begin(), lavEnvelope.end(), 0.0f);
+    for (int i = 2 * stretch; i < length; ++i)
+    {
+        boomSums.step (boom, i, stretch, true, true);
+        lavSums.step (lav, i, stretch, true, true);
+        if (i % envelopeStep == 0)
+        {
+            boomEnvelope[static_cast<std::size_t> (i / envelopeStep)] = boomSums.rise (stretch);
+            lavEnvelope[static_cast<std::size_t> (i / envelopeStep)] = lavSums.rise (stretch);
+        }
+    }
 }
 
 // An envelope with a clear onset: its peak stands above three times its RMS.
@@ -84,8 +112,7 @@ double sumOfSquares (const std::vector<float>& envelope)
 void StreamingAligner::accumulateOnsetEvidence()
 {
     const int stretch = std::max (sampleRate / 100, 1); // 10 ms
-    computeOnsetEnvelope (boomRaw, stretch, boomOnsetEnvelope);
-    computeOnsetEnvelope (lavRaw, stretch, lavOnsetEnvelope);
+    computeOnsetEnvelopes (boomRaw, lavRaw, stretch, boomOnsetEnvelope, lavOnsetEnvelope);
 
     if (! hasClearOnset (boomOnsetEnvelope) || ! hasClearOnset (lavOnsetEnvelope))
         return;

@@ -3,7 +3,7 @@
 // signs and zeros of either sign.
 
 #include "EnvelopeLagSums.h"
-#include "support/ReferenceEnvelopeLagSums.h"
+#include "support/ReferenceOnsetEvidence.h"
 
 #include <gtest/gtest.h>
 

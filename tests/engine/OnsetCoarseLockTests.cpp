@@ -2,14 +2,17 @@
 
 #include "AlignerTestSupport.h"
 #include "StreamingAlignerProbe.h"
-#include "support/ReferenceEnvelopeLagSums.h"
+#include "support/ReferenceOnsetEvidence.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <random>
 
 using namespace AlignerTest;
 using Veskar::StreamingAligner;
@@ -69,18 +72,18 @@ TEST (OnsetCoarseLock, evidencePeaksAtTheCoarseDelayOfTheTarget)
     EXPECT_EQ (largestEntry (probe.onsetCorrelation()), zeroDelayEntry + 25);
 }
 
-// Every counted frame adds the plain loops' lag sums of the floored envelopes over their norm,
-// to the last bit, at every rate, for every kind of material and for delays at and past the edge
-// of the range.
-TEST (OnsetCoarseLock, evidenceAddsThePlainLagSumsBitForBit)
+// Every frame's envelopes are the plain walk's, and every counted frame adds the plain loops'
+// lag sums of the floored envelopes over their norm, to the last bit: at every rate, for every
+// kind of material and for delays at and past the edge of the range.
+TEST (OnsetCoarseLock, envelopesAndEvidenceEqualThePlainLoopsBitForBit)
 {
-    enum class Material { plucks, clicks, speech, noise, silence };
+    enum class Material { plucks, clicks, speech, noise, silence, nonFinite, wideRange };
     struct Case
     {
         const char* name;
         int rate;
         Material material;
-        int delay;        // of the target, in samples
+        int delay;         // of the target, in samples
         bool countsFrames; // whether any frame passes the gates
     };
     const Case cases[] = { { "plucks, 44.1 kHz", 44100, Material::plucks, 100, true },
@@ -92,45 +95,79 @@ TEST (OnsetCoarseLock, evidenceAddsThePlainLagSumsBitForBit)
                            { "speech-like bursts, 44.1 kHz", 44100, Material::speech, -7, true },
                            { "speech-like bursts, 96 kHz", 96000, Material::speech, 250, true },
                            { "noise, 48 kHz", 48000, Material::noise, 0, true },
-                           { "silence, 48 kHz", 48000, Material::silence, 0, false } };
+                           { "silence, 48 kHz", 48000, Material::silence, 0, false },
+                           { "plucks with a NaN and infinities, 48 kHz", 48000, Material::nonFinite, 40, true },
+                           { "a steady level over a faint noise 40 binades down: the running sums round", 48000, Material::wideRange, -64, true } };
+    const auto sameBits = [] (const auto& fast, const auto& plain)
+    {
+        for (std::size_t k = 0; k < plain.size(); ++k)
+            if (std::bit_cast<std::uint64_t> (static_cast<double> (fast[k])) != std::bit_cast<std::uint64_t> (static_cast<double> (plain[k])))
+                return ::testing::AssertionFailure() << "entry " << k << ": " << fast[k] << " vs " << plain[k];
+        return ::testing::AssertionSuccess();
+    };
+    const auto floorBelowHalfPeak = [] (std::vector<float>& envelope)
+    {
+        const float half = 0.5f * std::max (*std::max_element (envelope.begin(), envelope.end()), 0.0f);
+        std::replace_if (envelope.begin(), envelope.end(), [half] (float e) { return e < half; }, 0.0f);
+    };
+
     for (const auto& c : cases)
     {
         StreamingAligner aligner (c.rate, Veskar::musicAlignerSettings);
         StreamingAlignerProbe probe { aligner };
         const auto window = static_cast<std::size_t> (probe.windowSamples());
         const auto length = 6 * window;
-        const auto boom = c.material == Material::plucks  ? TestSignals::plucks (length, c.rate, 81)
-                        : c.material == Material::clicks  ? TestSignals::plucks (length, c.rate, 82, 0.002)
-                        : c.material == Material::speech  ? TestSignals::speechLikeBursts (length, c.rate, 83)
-                        : c.material == Material::noise   ? TestSignals::whiteNoise (length, 84)
-                                                          : std::vector<float> (length, 0.0f);
+        auto boom = c.material == Material::clicks   ? TestSignals::plucks (length, c.rate, 82, 0.002)
+                  : c.material == Material::speech   ? TestSignals::speechLikeBursts (length, c.rate, 83)
+                  : c.material == Material::noise    ? TestSignals::whiteNoise (length, 84)
+                  : c.material == Material::silence  ? std::vector<float> (length, 0.0f)
+                                                     : TestSignals::plucks (length, c.rate, 81);
+        if (c.material == Material::wideRange)
+        {
+            const auto faint = TestSignals::whiteNoise (length, 86, 1.0f);
+            boom = TestSignals::randomSigns (length, 87);
+            for (std::size_t i = 1; i < length; i += 2)
+                boom[i] = std::ldexp (faint[i], -40);
+        }
+        if (c.material == Material::nonFinite)
+        {
+            boom[window / 3] = std::numeric_limits<float>::quiet_NaN();
+            boom[2 * window] = std::numeric_limits<float>::infinity();
+            boom[4 * window] = -std::numeric_limits<float>::infinity();
+        }
         const auto lav = c.material == Material::noise ? TestSignals::whiteNoise (length, 85) : TestSignals::shifted (boom, c.delay);
 
+        const int stretch = c.rate / 100;
         const int maxLag = probe.maxDelaySamples() / 4;
+        const auto entries = probe.boomOnsetEnvelope().size();
         std::vector<double> expected (probe.onsetCorrelation().size(), 0.0);
         for (std::size_t start = 0; start + window <= length; start += window / 2)
         {
+            const auto at = [start] (const std::vector<float>& x, std::size_t offset) { return x.begin() + static_cast<std::ptrdiff_t> (start + offset); };
+            const std::vector<float> boomWindow (at (boom, 0), at (boom, window)), lavWindow (at (lav, 0), at (lav, window));
+            auto boomEnvelope = Reference::onsetEnvelope (boomWindow, stretch, entries);
+            auto lavEnvelope = Reference::onsetEnvelope (lavWindow, stretch, entries);
+
             const auto framesBefore = probe.onsetFrames();
-            addFrame (probe, std::vector<float> (boom.begin() + static_cast<std::ptrdiff_t> (start), boom.begin() + static_cast<std::ptrdiff_t> (start + window)),
-                      std::vector<float> (lav.begin() + static_cast<std::ptrdiff_t> (start), lav.begin() + static_cast<std::ptrdiff_t> (start + window)));
+            addFrame (probe, boomWindow, lavWindow);
             if (probe.onsetFrames() > framesBefore)
             {
-                const auto& b = probe.boomOnsetEnvelope();
-                const auto& l = probe.lavOnsetEnvelope();
+                floorBelowHalfPeak (boomEnvelope);
+                floorBelowHalfPeak (lavEnvelope);
                 double boomSquares = 0.0, lavSquares = 0.0;
-                for (std::size_t i = 0; i < b.size(); ++i)
+                for (std::size_t i = 0; i < entries; ++i)
                 {
-                    boomSquares += static_cast<double> (b[i]) * b[i];
-                    lavSquares += static_cast<double> (l[i]) * l[i];
+                    boomSquares += static_cast<double> (boomEnvelope[i]) * boomEnvelope[i];
+                    lavSquares += static_cast<double> (lavEnvelope[i]) * lavEnvelope[i];
                 }
                 const double norm = std::sqrt (boomSquares * lavSquares);
-                const auto sums = Reference::envelopeLagSums (b, l, maxLag);
+                const auto sums = Reference::envelopeLagSums (boomEnvelope, lavEnvelope, maxLag);
                 for (std::size_t k = 0; k < expected.size(); ++k)
                     expected[k] += sums[k] / norm;
             }
-            for (std::size_t k = 0; k < expected.size(); ++k)
-                ASSERT_EQ (std::bit_cast<std::uint64_t> (probe.onsetCorrelation()[k]), std::bit_cast<std::uint64_t> (expected[k]))
-                    << c.name << ", frame at " << start << ", entry " << k;
+            ASSERT_TRUE (sameBits (probe.boomOnsetEnvelope(), boomEnvelope)) << c.name << ", boom, frame at " << start;
+            ASSERT_TRUE (sameBits (probe.lavOnsetEnvelope(), lavEnvelope)) << c.name << ", lav, frame at " << start;
+            ASSERT_TRUE (sameBits (probe.onsetCorrelation(), expected)) << c.name << ", evidence, frame at " << start;
         }
         EXPECT_EQ (probe.onsetFrames() > 0, c.countsFrames) << c.name;
     }

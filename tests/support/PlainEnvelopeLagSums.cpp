@@ -1,9 +1,9 @@
-// The onset envelopes' lag sums carried out by the plain loops of ReferenceEnvelopeLagSums.h.
+// The onset envelopes' lag sums carried out by the plain loops of ReferenceOnsetEvidence.h.
 // Compiled only into the plain-search aligner (see tests/CMakeLists.txt), where the engine's
 // namespace is renamed so that these definitions stand beside the real ones.
 
 #include "EnvelopeLagSums.h"
-#include "support/ReferenceEnvelopeLagSums.h"
+#include "support/ReferenceOnsetEvidence.h"
 
 namespace Veskar
 {
