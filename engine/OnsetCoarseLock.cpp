@@ -75,37 +75,41 @@ void computeOnsetEnvelopes (const std::vector<float>& boom, const std::vector<fl
     }
 }
 
-// An envelope with a clear onset: its peak stands above three times its RMS.
-bool hasClearOnset (const std::vector<float>& envelope)
+// The largest entry of an envelope (at least 0) and the sum of its squared entries, in double
+// precision.
+struct EnvelopeLevel
 {
     double peak = 0.0, squares = 0.0;
-    for (const float e : envelope)
+
+    void add (float e)
     {
         peak = std::max (peak, static_cast<double> (e));
         squares += static_cast<double> (e) * e;
     }
-    const double rms = std::sqrt (squares / static_cast<double> (std::max<std::size_t> (envelope.size(), 1)));
-    return rms > 0.0 && peak > 3.0 * rms;
-}
 
-// Keeps only the entries of at least half the peak.
-void floorBelowHalfPeak (std::vector<float>& envelope)
+    // A clear onset: the peak stands above three times the RMS of the `entries` entries.
+    bool hasClearOnset (std::size_t entries) const
+    {
+        const double rms = std::sqrt (squares / static_cast<double> (std::max<std::size_t> (entries, 1)));
+        return rms > 0.0 && peak > 3.0 * rms;
+    }
+};
+
+// Keeps only the entries of at least half the peak, and returns the sum of the squared entries
+// that remain. An entry set to 0 would add +0 to a sum that is never -0, so only the kept entries
+// are added.
+double floorBelowHalfPeak (std::vector<float>& envelope, float peak)
 {
-    float peak = 0.0f;
-    for (const float e : envelope)
-        peak = std::max (peak, e);
     const float half = 0.5f * peak;
+    double squares = 0.0;
     for (auto& e : envelope)
+    {
         if (e < half)
             e = 0.0f;
-}
-
-double sumOfSquares (const std::vector<float>& envelope)
-{
-    double sum = 0.0;
-    for (const float e : envelope)
-        sum += static_cast<double> (e) * e;
-    return sum;
+        else
+            squares += static_cast<double> (e) * e;
+    }
+    return squares;
 }
 } // namespace
 
@@ -114,12 +118,21 @@ void StreamingAligner::accumulateOnsetEvidence()
     const int stretch = std::max (sampleRate / 100, 1); // 10 ms
     computeOnsetEnvelopes (boomRaw, lavRaw, stretch, boomOnsetEnvelope, lavOnsetEnvelope);
 
-    if (! hasClearOnset (boomOnsetEnvelope) || ! hasClearOnset (lavOnsetEnvelope))
+    // Both envelopes' levels side by side: each is a chain of dependent operations.
+    const auto entries = boomOnsetEnvelope.size();
+    EnvelopeLevel boomLevel, lavLevel;
+    for (std::size_t i = 0; i < entries; ++i)
+    {
+        boomLevel.add (boomOnsetEnvelope[i]);
+        lavLevel.add (lavOnsetEnvelope[i]);
+    }
+    if (! boomLevel.hasClearOnset (entries) || ! lavLevel.hasClearOnset (entries))
         return;
 
-    floorBelowHalfPeak (boomOnsetEnvelope);
-    floorBelowHalfPeak (lavOnsetEnvelope);
-    const double norm = std::sqrt (sumOfSquares (boomOnsetEnvelope) * sumOfSquares (lavOnsetEnvelope));
+    // The peak in single precision is the double one narrowed: it is one of the entries, or 0.
+    const double boomSquares = floorBelowHalfPeak (boomOnsetEnvelope, static_cast<float> (boomLevel.peak));
+    const double lavSquares = floorBelowHalfPeak (lavOnsetEnvelope, static_cast<float> (lavLevel.peak));
+    const double norm = std::sqrt (boomSquares * lavSquares);
     if (! (norm > 0.0))
         return;
 
