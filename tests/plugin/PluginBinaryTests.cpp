@@ -121,6 +121,16 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instan
     return nullptr;
 }
 
+/** The text as JUCE 7.0.5's LV2 hosting reads a label of the description: a character per
+    byte of its UTF-8, not the UTF-8 decoded. */
+juce::String bytePerCharacter (const juce::String& text)
+{
+    juce::String read;
+    for (const auto* byte = text.toRawUTF8(); *byte != 0; ++byte)
+        read += juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<unsigned char> (*byte)));
+    return read;
+}
+
 std::vector<float> render (juce::AudioProcessor& processor, const std::vector<float>& target, const std::vector<float>& key)
 {
     const int channels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
@@ -223,6 +233,32 @@ TEST_P (PluginBinary, theStateRoundTripsThroughTheWrapper)
     for (const auto& setting : settings)
         EXPECT_NEAR (parameterNamed (*restored, setting.name)->getValue(), setting.normalised, 1e-6f) << GetParam().name << " " << setting.name;
     restored->releaseResources();
+}
+
+TEST_P (PluginBinary, aHostSelectsEachChoiceByItsNameAndNamesEachChoiceValue)
+{
+    // A host's generic control lists the choices by name and sets the value that goes with the
+    // name (for LV2 the scale points of the description).
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const bool isLv2 = juce::String (GetParam().name) == "LV2";
+    VeskarAudioProcessor direct;
+    for (auto* parameter : direct.getParameters())
+    {
+        const auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter);
+        if (choice == nullptr)
+            continue;
+        auto* hosted = parameterNamed (*instance, choice->getName (100));
+        ASSERT_NE (hosted, nullptr) << choice->getName (100);
+        const auto lastIndex = static_cast<float> (choice->choices.size() - 1);
+        for (int index = 0; index < choice->choices.size(); ++index)
+        {
+            const auto name = isLv2 ? bytePerCharacter (choice->choices[index]) : choice->choices[index];
+            const auto normalised = static_cast<float> (index) / lastIndex;
+            EXPECT_NEAR (hosted->getValueForText (name), normalised, 1e-6f) << GetParam().name << " " << name;
+            EXPECT_EQ (hosted->getText (normalised, 100), name) << GetParam().name << " " << normalised;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginBinary, ::testing::ValuesIn (formats()),
