@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle's description as an RDF reader (sord) sees it: every choice
 # parameter's scale points carry the values that select the choices, within the parameter's
-# range; the key input's port is marked as a side-chain and the main input's is not.
+# range; the key input's port is marked as a side-chain and the main input's is not; and the LV2
+# validator finds nothing but the one statement hosts rely on (see the end).
 # Usage: check_lv2_description.sh <bundle dir>
 set -euo pipefail
 bundle=$1
@@ -47,4 +48,20 @@ main=$(port audio_in_1)
 [ -n "$key" ] && [ -n "$main" ] || fail "no audio input ports"
 objects "$key" "${lv2}portProperty" | grep -qx "<${lv2}isSideChain>" || fail "the key input's port is not marked as a side-chain"
 ! objects "$main" "${lv2}portProperty" | grep -qx "<${lv2}isSideChain>" || fail "the main input's port is marked as a side-chain"
-echo "LV2 description: choices select by their scale points, the key input is a side-chain"
+# lv2_validate refuses lv2:portProperty lv2:enumeration on a parameter (its domain is a port),
+# but there is no other way to say that a parameter is a choice, and hosts (JUCE's, Ardour)
+# read that statement to list the choices. Every other complaint fails. The validator splits
+# its arguments at spaces, so it reads a copy of the files.
+copy=$(mktemp -d)
+trap 'rm -rf "$copy"' EXIT
+cp "$bundle"/*.ttl "$copy"
+report=$(cd "$copy" && lv2_validate *.ttl 2>&1 || true)
+complaints=$(awk '
+    /^(error|warning):/ { if (block != "") print block; block = $0; next }
+    /^Found / { if (block != "") print block; block = ""; next }
+    block != "" { block = block " " $1 }
+    END { if (block != "") print block }' <<<"$report")
+[ -n "$(grep '^Found ' <<<"$report")" ] || fail "lv2_validate did not run: $report"
+unexpected=$(grep -v -E "^error: Subject not in domain <${lv2}Port> ${plug}[A-Za-z]+ ${lv2}portProperty ${lv2}enumeration$" <<<"$complaints" || true)
+[ -z "$unexpected" ] || fail "lv2_validate complains: $unexpected"
+echo "LV2 description: choices select by their scale points, the key input is a side-chain, the validator agrees"
