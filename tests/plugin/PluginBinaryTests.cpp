@@ -235,6 +235,51 @@ TEST_P (PluginBinary, theStateRoundTripsThroughTheWrapper)
     restored->releaseResources();
 }
 
+TEST_P (PluginBinary, selectingTheProgramKeepsTheSettingsAndARestoredStateBringsThemBack)
+{
+    // A validator's sequence: select the program (the LV2 lists the plug-in's one program as a
+    // preset; the VST3 lists none), set values, save, set others, restore, read back. JUCE's LV2
+    // hosting passes values to the plug-in, and back, only with a block (and back only those the
+    // plug-in changed), so a block follows every step.
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    prepareAndReadLatency (*instance);
+    const auto runBlock = [&instance]
+    {
+        juce::AudioBuffer<float> silence (std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), blockSize);
+        silence.clear();
+        juce::MidiBuffer midi;
+        instance->processBlock (silence, midi);
+    };
+    const auto setAll = [&] (const std::vector<std::pair<const char*, float>>& settings)
+    {
+        for (const auto& [name, normalised] : settings)
+            parameterNamed (*instance, name)->setValueNotifyingHost (normalised);
+        runBlock();
+    };
+    const std::vector<std::pair<const char*, float>> saved = {  // music, English, -10 ms, inverted, 37.5 %
+        { "Modo", 1.0f }, { "Idioma", 1.0f }, { "Ajuste de retardo", 0.25f }, { "Polaridad", 1.0f }, { "Cantidad de fase", 0.375f },
+    };
+    const std::vector<std::pair<const char*, float>> others = {  // dialogue, Spanish, +5 ms, normal, 80 %
+        { "Modo", 0.0f }, { "Idioma", 0.0f }, { "Ajuste de retardo", 0.625f }, { "Polaridad", 0.5f }, { "Cantidad de fase", 0.8f },
+    };
+
+    setAll (saved);
+    juce::MemoryBlock beforeSelecting, state;
+    instance->getStateInformation (beforeSelecting);
+    instance->setCurrentProgram (0);
+    runBlock();
+    instance->getStateInformation (state);
+    EXPECT_EQ (state, beforeSelecting) << GetParam().name;
+
+    setAll (others);
+    instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    runBlock();
+    for (const auto& [name, normalised] : saved)
+        EXPECT_NEAR (parameterNamed (*instance, name)->getValue(), normalised, 1e-6f) << GetParam().name << " " << name;
+    instance->releaseResources();
+}
+
 TEST_P (PluginBinary, aHostSelectsEachChoiceByItsNameAndNamesEachChoiceValue)
 {
     // A host's generic control lists the choices by name and sets the value that goes with the
