@@ -121,6 +121,14 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instan
     return nullptr;
 }
 
+/** A parameter (by name) and the normalised value a test gives it. */
+struct Setting { const char* name; float normalised; };
+
+/** Music, English, -10 ms, inverted, 37.5 %: none of them a default. */
+const std::vector<Setting> savedSettings = {
+    { "Modo", 1.0f }, { "Idioma", 1.0f }, { "Ajuste de retardo", 0.25f }, { "Polaridad", 1.0f }, { "Cantidad de fase", 0.375f },
+};
+
 /** The text as JUCE 7.0.5's LV2 hosting reads a label of the description: a character per
     byte of its UTF-8, not the UTF-8 decoded. */
 juce::String bytePerCharacter (const juce::String& text)
@@ -209,16 +217,11 @@ TEST_P (PluginBinary, audioThroughTheWrapperMatchesTheProcessorRunDirectly)
 
 TEST_P (PluginBinary, theStateRoundTripsThroughTheWrapper)
 {
-    struct Setting { const char* name; float normalised; };
-    const Setting settings[] = {  // music, English, -10 ms, inverted, 37.5 %
-        { "Modo", 1.0f }, { "Idioma", 1.0f }, { "Ajuste de retardo", 0.25f }, { "Polaridad", 1.0f }, { "Cantidad de fase", 0.375f },
-    };
-
     juce::MemoryBlock state;
     {
         auto instance = load();
         ASSERT_NE (instance, nullptr);
-        for (const auto& setting : settings)
+        for (const auto& setting : savedSettings)
             parameterNamed (*instance, setting.name)->setValueNotifyingHost (setting.normalised);
         prepareAndReadLatency (*instance);  // the values reach an LV2 plug-in with its next block
         instance->getStateInformation (state);
@@ -230,7 +233,7 @@ TEST_P (PluginBinary, theStateRoundTripsThroughTheWrapper)
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     prepareAndReadLatency (*restored);
-    for (const auto& setting : settings)
+    for (const auto& setting : savedSettings)
         EXPECT_NEAR (parameterNamed (*restored, setting.name)->getValue(), setting.normalised, 1e-6f) << GetParam().name << " " << setting.name;
     restored->releaseResources();
 }
@@ -251,20 +254,17 @@ TEST_P (PluginBinary, selectingTheProgramKeepsTheSettingsAndARestoredStateBrings
         juce::MidiBuffer midi;
         instance->processBlock (silence, midi);
     };
-    const auto setAll = [&] (const std::vector<std::pair<const char*, float>>& settings)
+    const auto setAll = [&] (const std::vector<Setting>& settings)
     {
-        for (const auto& [name, normalised] : settings)
-            parameterNamed (*instance, name)->setValueNotifyingHost (normalised);
+        for (const auto& setting : settings)
+            parameterNamed (*instance, setting.name)->setValueNotifyingHost (setting.normalised);
         runBlock();
     };
-    const std::vector<std::pair<const char*, float>> saved = {  // music, English, -10 ms, inverted, 37.5 %
-        { "Modo", 1.0f }, { "Idioma", 1.0f }, { "Ajuste de retardo", 0.25f }, { "Polaridad", 1.0f }, { "Cantidad de fase", 0.375f },
-    };
-    const std::vector<std::pair<const char*, float>> others = {  // dialogue, Spanish, +5 ms, normal, 80 %
+    const std::vector<Setting> others = {  // dialogue, Spanish, +5 ms, normal, 80 %
         { "Modo", 0.0f }, { "Idioma", 0.0f }, { "Ajuste de retardo", 0.625f }, { "Polaridad", 0.5f }, { "Cantidad de fase", 0.8f },
     };
 
-    setAll (saved);
+    setAll (savedSettings);
     juce::MemoryBlock beforeSelecting, state;
     instance->getStateInformation (beforeSelecting);
     instance->setCurrentProgram (0);
@@ -275,8 +275,8 @@ TEST_P (PluginBinary, selectingTheProgramKeepsTheSettingsAndARestoredStateBrings
     setAll (others);
     instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     runBlock();
-    for (const auto& [name, normalised] : saved)
-        EXPECT_NEAR (parameterNamed (*instance, name)->getValue(), normalised, 1e-6f) << GetParam().name << " " << name;
+    for (const auto& setting : savedSettings)
+        EXPECT_NEAR (parameterNamed (*instance, setting.name)->getValue(), setting.normalised, 1e-6f) << GetParam().name << " " << setting.name;
     instance->releaseResources();
 }
 
