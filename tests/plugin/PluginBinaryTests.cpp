@@ -121,6 +121,24 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instan
     return nullptr;
 }
 
+/** A parameter (by name) and the normalised value a test gives it. */
+struct Setting { const char* name; float normalised; };
+
+/** Music, English, -10 ms, inverted, 37.5 %: none of them a default. */
+const std::vector<Setting> savedSettings = {
+    { "Modo", 1.0f }, { "Idioma", 1.0f }, { "Ajuste de retardo", 0.25f }, { "Polaridad", 1.0f }, { "Cantidad de fase", 0.375f },
+};
+
+/** The text as JUCE 7.0.5's LV2 hosting reads a label of the description: a character per
+    byte of its UTF-8, not the UTF-8 decoded. */
+juce::String bytePerCharacter (const juce::String& text)
+{
+    juce::String read;
+    for (const auto* byte = text.toRawUTF8(); *byte != 0; ++byte)
+        read += juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<unsigned char> (*byte)));
+    return read;
+}
+
 std::vector<float> render (juce::AudioProcessor& processor, const std::vector<float>& target, const std::vector<float>& key)
 {
     const int channels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
@@ -199,16 +217,11 @@ TEST_P (PluginBinary, audioThroughTheWrapperMatchesTheProcessorRunDirectly)
 
 TEST_P (PluginBinary, theStateRoundTripsThroughTheWrapper)
 {
-    struct Setting { const char* name; float normalised; };
-    const Setting settings[] = {  // music, English, -10 ms, inverted, 37.5 %
-        { "Modo", 1.0f }, { "Idioma", 1.0f }, { "Ajuste de retardo", 0.25f }, { "Polaridad", 1.0f }, { "Cantidad de fase", 0.375f },
-    };
-
     juce::MemoryBlock state;
     {
         auto instance = load();
         ASSERT_NE (instance, nullptr);
-        for (const auto& setting : settings)
+        for (const auto& setting : savedSettings)
             parameterNamed (*instance, setting.name)->setValueNotifyingHost (setting.normalised);
         prepareAndReadLatency (*instance);  // the values reach an LV2 plug-in with its next block
         instance->getStateInformation (state);
@@ -220,9 +233,77 @@ TEST_P (PluginBinary, theStateRoundTripsThroughTheWrapper)
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     prepareAndReadLatency (*restored);
-    for (const auto& setting : settings)
+    for (const auto& setting : savedSettings)
         EXPECT_NEAR (parameterNamed (*restored, setting.name)->getValue(), setting.normalised, 1e-6f) << GetParam().name << " " << setting.name;
     restored->releaseResources();
+}
+
+TEST_P (PluginBinary, selectingTheProgramKeepsTheSettingsAndARestoredStateBringsThemBack)
+{
+    // A validator's sequence: select the program (the LV2 lists the plug-in's one program as a
+    // preset; the VST3 lists none), set values, save, set others, restore, read back. JUCE's LV2
+    // hosting passes values to the plug-in, and back, only with a block (and back only those the
+    // plug-in changed), so a block follows every step.
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    prepareAndReadLatency (*instance);
+    const auto runBlock = [&instance]
+    {
+        juce::AudioBuffer<float> silence (std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), blockSize);
+        silence.clear();
+        juce::MidiBuffer midi;
+        instance->processBlock (silence, midi);
+    };
+    const auto setAll = [&] (const std::vector<Setting>& settings)
+    {
+        for (const auto& setting : settings)
+            parameterNamed (*instance, setting.name)->setValueNotifyingHost (setting.normalised);
+        runBlock();
+    };
+    const std::vector<Setting> others = {  // dialogue, Spanish, +5 ms, normal, 80 %
+        { "Modo", 0.0f }, { "Idioma", 0.0f }, { "Ajuste de retardo", 0.625f }, { "Polaridad", 0.5f }, { "Cantidad de fase", 0.8f },
+    };
+
+    setAll (savedSettings);
+    juce::MemoryBlock beforeSelecting, state;
+    instance->getStateInformation (beforeSelecting);
+    instance->setCurrentProgram (0);
+    runBlock();
+    instance->getStateInformation (state);
+    EXPECT_EQ (state, beforeSelecting) << GetParam().name;
+
+    setAll (others);
+    instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    runBlock();
+    for (const auto& setting : savedSettings)
+        EXPECT_NEAR (parameterNamed (*instance, setting.name)->getValue(), setting.normalised, 1e-6f) << GetParam().name << " " << setting.name;
+    instance->releaseResources();
+}
+
+TEST_P (PluginBinary, aHostSelectsEachChoiceByItsNameAndNamesEachChoiceValue)
+{
+    // A host's generic control lists the choices by name and sets the value that goes with the
+    // name (for LV2 the scale points of the description).
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const bool isLv2 = juce::String (GetParam().name) == "LV2";
+    VeskarAudioProcessor direct;
+    for (auto* parameter : direct.getParameters())
+    {
+        const auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter);
+        if (choice == nullptr)
+            continue;
+        auto* hosted = parameterNamed (*instance, choice->getName (100));
+        ASSERT_NE (hosted, nullptr) << choice->getName (100);
+        const auto lastIndex = static_cast<float> (choice->choices.size() - 1);
+        for (int index = 0; index < choice->choices.size(); ++index)
+        {
+            const auto name = isLv2 ? bytePerCharacter (choice->choices[index]) : choice->choices[index];
+            const auto normalised = static_cast<float> (index) / lastIndex;
+            EXPECT_NEAR (hosted->getValueForText (name), normalised, 1e-6f) << GetParam().name << " " << name;
+            EXPECT_EQ (hosted->getText (normalised, 100), name) << GetParam().name << " " << normalised;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginBinary, ::testing::ValuesIn (formats()),
