@@ -1,11 +1,30 @@
 #include "DisplayText.h"
 
+#include <array>
+#include <charconv>
+
 namespace DisplayText
 {
+namespace
+{
+// std::to_chars writes the classic notation; the framework's number text follows the global C++
+// locale, under which it writes a decimal comma and groups thousands ("48.000,00").
+juce::String classicText (double value, std::chars_format format, int precision)
+{
+    std::array<char, 64> buffer {};
+    const auto written = std::to_chars (buffer.data(), buffer.data() + buffer.size(), value, format, precision);
+    return juce::String (buffer.data(), static_cast<size_t> (written.ptr - buffer.data()));
+}
+} // namespace
 
 juce::String twoDecimals (double value)
 {
-    return juce::String (value, 2);
+    return classicText (value, std::chars_format::fixed, 2);
+}
+
+juce::String sixSignificantDigits (double value)
+{
+    return classicText (value, std::chars_format::general, 6);
 }
 
 juce::String signedTwoDecimals (double value)

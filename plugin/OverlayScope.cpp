@@ -110,7 +110,7 @@ double OverlayScope::timeWindowMs (std::size_t numReferenceSamples, double sampl
 
 juce::String OverlayScope::timeLabel (int lineIndex, double windowMs)
 {
-    return juce::String (static_cast<double> (lineIndex) * windowMs * 0.25) + " ms";
+    return DisplayText::sixSignificantDigits (static_cast<double> (lineIndex) * windowMs * 0.25) + " ms";
 }
 
 float OverlayScope::gridLineX (const Layout& l, int lineIndex)

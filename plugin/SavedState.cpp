@@ -2,11 +2,14 @@
 
 #include "PluginProcessor.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace SavedState
 {
@@ -34,7 +37,9 @@ std::size_t skipPast (const char* text, std::size_t length, std::size_t from, co
     return length;
 }
 
-/** A value that is a finite number, written as nothing but that number. */
+/** A value that is a finite number, written as nothing but that number, with a decimal point
+    whatever the process's locale (strtod would follow LC_NUMERIC and stop at the point under a
+    decimal-comma locale). A leading '+' is let through, as strtod did. */
 std::optional<double> finiteNumber (const juce::var& value)
 {
     if (value.isVoid())
@@ -45,17 +50,67 @@ std::optional<double> finiteNumber (const juce::var& value)
         return std::isfinite (number) ? std::optional<double> (number) : std::nullopt;
     }
 
-    const auto text = value.toString().trim();
-    if (text.isEmpty())
-        return std::nullopt;
-    const auto* start = text.toRawUTF8();
-    char* end = nullptr;
-    const double number = std::strtod (start, &end);
-    if (end != start + std::strlen (start) || ! std::isfinite (number))
+    const auto text = value.toString().trim().toStdString();
+    const auto* first = text.data();
+    const auto* const last = first + text.size();
+    if (last - first > 1 && *first == '+' && first[1] != '-')
+        ++first;
+
+    double number = 0.0;
+    const auto [end, error] = std::from_chars (first, last, number);
+    if (error != std::errc() || end != last || ! std::isfinite (number))
         return std::nullopt;
     return number;
 }
 } // namespace
+
+juce::String numberText (double number)
+{
+    // The framework's choice: sixteen significant digits in fixed notation between 1e-5 and 1e6,
+    // sixteen in scientific notation outside.
+    const auto magnitude = std::abs (number);
+    const bool scientific = ! (magnitude > 1.0e-5 && magnitude < 1.0e6);
+    int decimals = 15;
+    if (! scientific)
+    {
+        for (const double power : { 1.0e5, 1.0e4, 1.0e3, 1.0e2, 1.0e1 })
+            decimals -= magnitude >= power ? 1 : 0;
+        for (const double power : { 1.0, 1.0e-1, 1.0e-2, 1.0e-3, 1.0e-4 })
+            decimals += magnitude < power ? 1 : 0;
+    }
+
+    std::array<char, 64> buffer {};
+    const auto written = std::to_chars (buffer.data(), buffer.data() + buffer.size(), number,
+                                        scientific ? std::chars_format::scientific : std::chars_format::fixed,
+                                        decimals);
+    std::string text (buffer.data(), written.ptr);
+
+    // Then shortened as the framework shortens: an exponent loses its '+' and leading zeros, and
+    // goes when it is zero; the decimals lose their trailing zeros but keep one digit.
+    std::string exponent;
+    if (const auto e = text.find ('e'); e != std::string::npos)
+    {
+        const auto digits = text.find_first_not_of ("+-0", e + 1);
+        if (digits != std::string::npos)
+            exponent = (text[e + 1] == '-' ? "e-" : "e") + text.substr (digits);
+        text.erase (e);
+    }
+    if (const auto point = text.find ('.'); point != std::string::npos)
+        text.erase (std::max (text.find_last_not_of ('0') + 1, point + 2));
+    return text + exponent;
+}
+
+void writeNumbersAsText (juce::ValueTree& tree)
+{
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        if (const auto& value = tree.getProperty (name); value.isDouble())
+            tree.setProperty (name, numberText (value), nullptr);
+    }
+    for (auto child : tree)
+        writeNumbersAsText (child);
+}
 
 bool isWellFormedUtf8 (const char* text, std::size_t length) noexcept
 {
@@ -239,7 +294,9 @@ void settleParameterChildren (juce::ValueTree& restored, juce::AudioProcessorVal
 
 void VeskarAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (const auto xml = parameters.copyState().createXml())
+    auto state = parameters.copyState();
+    SavedState::writeNumbersAsText (state);
+    if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 

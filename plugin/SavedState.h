@@ -2,7 +2,8 @@
 
 // Reading a saved state safely: the binary XML container's checks, a guard against documents
 // nested deep enough to exhaust the stack while parsed, and the settling of the restored
-// tree's parameter children so that the parameter tree reads only what it should.
+// tree's parameter children so that the parameter tree reads only what it should. Numbers are
+// written and read as text the same way under every locale.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,8 +44,18 @@ bool repeatsAPropertyName (const juce::ValueTree& tree);
     tree. Allocates. */
 juce::ValueTree readState (const void* data, int sizeInBytes, const juce::Identifier& stateType);
 
+/** The framework's text for a number, as juce::var writes it ("0.0", "1.5", "33.29999923706055",
+    "9.5367431640625e-7"), always with a decimal point: the framework's own writer follows the
+    global C++ locale, under which it would save "1,5" or "48.000,0". */
+juce::String numberText (double number);
+
+/** Replaces every double-precision property of the tree and its descendants with its numberText,
+    so that the XML written from the tree reads the same under every locale. Allocates. */
+void writeNumbersAsText (juce::ValueTree& tree);
+
 /** Prepares a restored tree for the parameter tree: for every parameter, the first "PARAM" child
-    with its id is the one read, and it must carry a finite number as "value"; a missing child is
+    with its id is the one read, and it must carry a finite number as "value" (text with a
+    decimal point, under every locale, surrounding white space allowed); a missing child is
     added and an invalid value replaced with the parameter's current value, so the parameter
     keeps it. Every other child naming a parameter's id (of another type, or a later duplicate)
     is removed, so it cannot change the parameter. Allocates. */

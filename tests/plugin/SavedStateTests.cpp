@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -308,4 +309,22 @@ TEST (SavedState, onlyWellFormedUtf8IsHandedToTheParser)
     };
     for (const auto& c : cases)
         EXPECT_EQ (SavedState::isWellFormedUtf8 (c.bytes.data(), c.bytes.size()), c.wellFormed) << c.what;
+}
+
+TEST (SavedState, numbersAreWrittenAsTheFrameworkWritesThemInTheClassicLocale)
+{
+    // Every value the parameters can hold, and numbers at the edges of the framework's forms.
+    std::vector<double> numbers { 0.0, -0.0, 1.0e-5, 1.00000001e-5, 5.0e-5, 9.5367431640625e-7, 0.1, 0.30000000000000004,
+                                  2.0000000000000004, 9.999999999999998, 999999.9999999999, 1.0e6, -123456789.0,
+                                  1.0e300, -1.0e-300, 4.9e-324 };
+    VeskarAudioProcessor processor;
+    for (const auto* id : ParameterIds::all)
+    {
+        const auto& range = processor.parameters.getParameter (id)->getNormalisableRange();
+        for (int step = 0; step <= 20000; ++step)
+            numbers.push_back (range.convertFrom0to1 (static_cast<float> (step) / 20000.0f));
+    }
+
+    for (const auto number : numbers)
+        ASSERT_EQ (SavedState::numberText (number), juce::var (number).toString()) << ::testing::PrintToString (number);
 }
