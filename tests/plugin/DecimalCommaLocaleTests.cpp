@@ -9,10 +9,11 @@
 #include "OverlayScope.h"
 #include "PluginProcessor.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/ProcessorState.h"
+#include "support/StateContainer.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -81,17 +82,10 @@ private:
     bool switched = false;
 };
 
-constexpr std::array<float, 5> settings { 1.0f, 1.0f, 1.5f, 2.0f, 33.3f };
+using ProcessorState::Values, ProcessorState::parameterValues, ProcessorState::saved;
 
-using Values = std::array<float, 5>;
-
-Values parameterValues (VeskarAudioProcessor& processor)
-{
-    Values values {};
-    for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = processor.parameters.getRawParameterValue (ParameterIds::all[i])->load();
-    return values;
-}
+/** Mode, language, trim, polarity and phase amount, each off its default. */
+constexpr Values settings { 1.0f, 1.0f, 1.5f, 2.0f, 33.3f };
 
 std::string describe (const Values& values)
 {
@@ -112,18 +106,11 @@ void moveEveryParameter (VeskarAudioProcessor& processor)
     }
 }
 
-juce::MemoryBlock saved (VeskarAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
 /** The values a fresh instance takes from the block. */
 Values restoredFrom (const juce::MemoryBlock& block)
 {
     VeskarAudioProcessor processor;
-    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    ProcessorState::restore (processor, block);
     return parameterValues (processor);
 }
 
@@ -171,7 +158,7 @@ TEST_P (UnderADecimalCommaLocale, aSavedStateRestoresEveryValueAndSavesTheSameBy
 
         // The language property a restore adds to the root is saved as a number too.
         VeskarAudioProcessor restored;
-        restored.setStateInformation (classicBlock.getData(), static_cast<int> (classicBlock.getSize()));
+        ProcessorState::restore (restored, classicBlock);
         const auto resaved = textOf (saved (restored));
         EXPECT_TRUE (resaved.contains ("<VeskarState interfaceLanguage=\"0.0\">")) << resaved;
     }
@@ -183,17 +170,9 @@ TEST_P (UnderADecimalCommaLocale, aSavedStateRestoresEveryValueAndSavesTheSameBy
 
 TEST_P (UnderADecimalCommaLocale, valuesWrittenWithADecimalPointOrPaddedWithWhiteSpaceAreRead)
 {
-    const auto block = [] (const char* value)
+    const auto block = [] (const std::string& value)
     {
-        const auto text = juce::String ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"") + value + "\"/></VeskarState>";
-        juce::MemoryBlock container;
-        juce::MemoryOutputStream out (container, false);
-        out.writeInt (0x21324356);
-        out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()));
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.writeByte (0);
-        out.flush();
-        return container;
+        return StateContainer::aroundBytes ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"" + value + "\"/></VeskarState>");
     };
 
     const DecimalCommaLocale locale (GetParam());

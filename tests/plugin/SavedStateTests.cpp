@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "SavedState.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/ProcessorState.h"
 #include "support/StateContainer.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,7 @@
 
 namespace
 {
-using Values = std::array<float, 5>;
-
-Values parameterValues (VeskarAudioProcessor& processor)
-{
-    Values values {};
-    for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = processor.parameters.getRawParameterValue (ParameterIds::all[i])->load();
-    return values;
-}
+using ProcessorState::Values, ProcessorState::parameterValues, ProcessorState::saved, ProcessorState::restore;
 
 void setParameter (VeskarAudioProcessor& processor, const char* id, float value)
 {
@@ -44,18 +37,6 @@ const Values movedValues { 1.0f, 1.0f, -4.5f, 2.0f, 37.5f };
 juce::MemoryBlock containerFor (const juce::String& text)
 {
     return StateContainer::aroundBytes (text.toStdString());
-}
-
-juce::MemoryBlock saved (VeskarAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restore (VeskarAudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
 std::unique_ptr<juce::XmlElement> savedXml (VeskarAudioProcessor& processor)
