@@ -17,9 +17,14 @@ juce::String classicText (double value, std::chars_format format, int precision)
 }
 } // namespace
 
+juce::String fixedDecimals (double value, int decimals)
+{
+    return classicText (value, std::chars_format::fixed, decimals);
+}
+
 juce::String twoDecimals (double value)
 {
-    return classicText (value, std::chars_format::fixed, 2);
+    return fixedDecimals (value, 2);
 }
 
 juce::String sixSignificantDigits (double value)

@@ -8,6 +8,9 @@
 namespace DisplayText
 {
 
+/** Fixed notation with exactly `decimals` decimals in the classic locale. */
+juce::String fixedDecimals (double value, int decimals);
+
 /** Fixed notation with exactly two decimals in the classic locale ("-0.00" for -0.004). */
 juce::String twoDecimals (double value);
 

@@ -200,3 +200,25 @@ TEST_P (UnderADecimalCommaLocale, theWindowsNumbersKeepTheirDecimalPoint)
     EXPECT_EQ (OverlayScope::timeLabel (2, OverlayScope::timeWindowMs (4096, 384000.0)), "5.33333 ms");
     EXPECT_EQ (OverlayScope::timeLabel (4, 2500.0), "2500 ms");
 }
+
+TEST_P (UnderADecimalCommaLocale, theFloatParametersTextReadsBackAsTheSameValue)
+{
+    VeskarAudioProcessor processor;
+    const DecimalCommaLocale locale (GetParam());
+    ASSERT_TRUE (locale.writesADecimalComma());
+
+    // What a host shows for a value, and what it sets when that text is typed back in.
+    struct Case { const char* id; float value; const char* text; };
+    const Case cases[] = {
+        { ParameterIds::delayOffsetMs, -1.5f, "-1.50" }, { ParameterIds::delayOffsetMs, 12.34f, "12.34" },
+        { ParameterIds::phaseAmount, 33.3f, "33.3" }, { ParameterIds::phaseAmount, 100.0f, "100.0" },
+    };
+    for (const auto& c : cases)
+    {
+        auto* parameter = processor.parameters.getParameter (c.id);
+        const auto normalised = parameter->convertTo0to1 (c.value);
+        const auto text = parameter->getText (normalised, 0);
+        EXPECT_EQ (text.toStdString(), c.text) << c.id << " under " << describe (GetParam());
+        EXPECT_FLOAT_EQ (parameter->getValueForText (text), normalised) << c.id << " \"" << text << "\"";
+    }
+}
