@@ -4,56 +4,25 @@
 // Each block's time is its best over the iterations, so that a preemption on a busy machine does
 // not pass for the cost of the block.
 //
-// The recording: 3 s of unrelated noise on the two inputs (no lock: every hop searches the whole
-// range, music after its onset search gives up), then 4 s of speech-like bursts and plucks with
-// the target 6 ms late (the aligner locks, then tracks or holds).
+// The recording is BlockShares::recordingAt: noise (no lock), material at a delay (lock), silence
+// (music re-arms), material again.
 
+#include "BlockShares.h"
 #include "support/AlignerRun.h"
-#include "support/TestSignals.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <numeric>
-
 namespace
 {
-constexpr std::size_t blockSize = 64;
-
-struct Recording
-{
-    std::vector<float> boom, lav;
-};
-
-Recording recordingAt (int rate)
-{
-    const auto seconds = [rate] (double s) { return static_cast<std::size_t> (s * rate); };
-    const auto material = TestSignals::concatenated ({ TestSignals::speechLikeBursts (seconds (2.0), rate, 7),
-                                                       TestSignals::plucks (seconds (2.0), rate, 8) });
-    const auto late = TestSignals::delayed (material, 6e-3 * rate);
-    return { TestSignals::concatenated ({ TestSignals::whiteNoise (seconds (3.0), 1), material }),
-             TestSignals::concatenated ({ TestSignals::whiteNoise (seconds (3.0), 2), late }) };
-}
-
 using Runner = AlignerRun (*) (bool, int, const std::vector<float>&, const std::vector<float>&, const std::vector<std::size_t>&);
 
 void worstBlock (benchmark::State& state, Runner runner, bool music, int rate)
 {
-    const auto recording = recordingAt (rate);
-    std::vector<double> best;
+    const auto recording = BlockShares::recordingAt (rate);
+    BlockShares::BlockTimes times;
     for (auto _ : state)
-    {
-        const auto run = runner (music, rate, recording.boom, recording.lav, { blockSize });
-        if (best.empty())
-            best = run.blockSeconds;
-        for (std::size_t b = 0; b < best.size(); ++b)
-            best[b] = std::min (best[b], run.blockSeconds[b]);
-        state.SetIterationTime (*std::max_element (best.begin(), best.end()));
-    }
-    const double blockDuration = static_cast<double> (blockSize) / rate;
-    state.counters["worst_share"] = *std::max_element (best.begin(), best.end()) / blockDuration;
-    state.counters["mean_share"] = std::accumulate (best.begin(), best.end(), 0.0) / static_cast<double> (best.size()) / blockDuration;
-    state.SetLabel (std::string (music ? "music" : "dialogue") + ", 64-sample blocks, time = worst block");
+        times.add (state, runner (music, rate, recording.boom, recording.lav, { BlockShares::blockSize }).blockSeconds);
+    times.report (state, rate, music ? "music" : "dialogue");
 }
 } // namespace
 
