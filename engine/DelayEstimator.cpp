@@ -35,6 +35,13 @@ LagScore scoreOf (double cross, double boomEnergy, double lavEnergy)
     return { true, cross / std::sqrt (boomEnergy * lavEnergy) };
 }
 
+// The score of the same lag with the target negated: every product, and so every partial sum,
+// changes sign exactly, since rounding to nearest is symmetric.
+LagScore negated (const LagScore& s)
+{
+    return { s.valid, -s.correlation };
+}
+
 // The best lag of a search: the greatest score above 0, the lowest lag among equals. That is what
 // an ascending scan that takes only strictly better scores keeps, whatever order lags come in.
 struct BestLag
@@ -90,6 +97,31 @@ void forEachExactLag (const LagSums::Kernel& kernel, const float* boom, const fl
     side (lav, boom, std::max<std::int64_t> (-hi, 1), -lo, -1);
 }
 
+struct LagRange
+{
+    std::int64_t lo, hi;
+};
+
+// [center - radius, center + radius] clipped to +-maxLag; a negative radius is the whole range.
+LagRange rangeOf (int center, int radius, int maxLag)
+{
+    const std::int64_t r = radius < 0 ? maxLag : radius;
+    return { std::max<std::int64_t> (-maxLag, std::int64_t { center } - r), std::min<std::int64_t> (std::int64_t { center } + r, maxLag) };
+}
+
+DelayEstimate resultOf (const BestLag& best, bool absolute)
+{
+    DelayEstimate result;
+    if (best.found)
+    {
+        result.delaySamples = static_cast<int> (best.lag);
+        result.refinedDelaySamples = static_cast<double> (best.lag);
+        result.polarity = (absolute && best.correlation < 0.0) ? -1 : +1;
+        result.correlation = best.score;
+    }
+    return result;
+}
+
 void requireBuffers (const float* boom, const float* lav)
 {
     if (boom == nullptr || lav == nullptr)
@@ -121,19 +153,28 @@ struct DelayEstimator::Engine
     std::vector<LagScore> exactScores;
     std::vector<unsigned char> rescored;
 
+    // With `inverted`, also the search of the negated target, whose scores are the exact
+    // negations (a zero cross sum may keep its sign, but a zero score never wins).
     void exactSearch (const float* boom, const float* lav, std::int64_t n, std::int64_t lo, std::int64_t hi,
-                      bool absolute, BestLag& best) const
+                      bool absolute, BestLag& best, BestLag* inverted) const
     {
         forEachExactLag (kernel, boom, lav, n, lo, hi,
-                         [&] (std::int64_t lag, const LagScore& s) { best.consider (lag, s, absolute); });
+                         [&] (std::int64_t lag, const LagScore& s)
+                         {
+                             best.consider (lag, s, absolute);
+                             if (inverted != nullptr)
+                                 inverted->consider (lag, negated (s), absolute);
+                         });
     }
 
     // Screens the range chunk by chunk and rescores exactly every lag whose upper bound reaches
     // the threshold: the greatest lower bound of the chunk, or the best exact score so far. A lag
     // below it scores less than some other lag, so cannot be the best; every lag that reaches the
-    // best score is rescored. Returns false (having considered nothing) when a sample is not finite.
+    // best score is rescored. With `inverted` (signed scores only), one screen serves the negated
+    // target too: its bounds are the negated bounds, swapped. Returns false (having considered
+    // nothing) when a sample is not finite.
     bool screenedSearch (const float* boom, const float* lav, std::int64_t n, std::int64_t lo, std::int64_t hi,
-                         bool absolute, BestLag& best)
+                         bool absolute, BestLag& best, BestLag* inverted)
     {
         for (auto first = lo; first <= hi; first += screen.maxLags())
         {
@@ -142,18 +183,30 @@ struct DelayEstimator::Engine
                 return false;
 
             double threshold = best.found ? best.score : 0.0;
+            double invertedThreshold = inverted != nullptr && inverted->found ? inverted->score : 0.0;
             for (int j = 0; j < count; ++j)
                 if (screen.hasScore (j))
+                {
                     threshold = std::max (threshold, screen.lowerBound (j));
+                    invertedThreshold = std::max (invertedThreshold, -screen.upperBound (j));
+                }
 
             std::fill_n (rescored.begin(), count, 0);
             for (int j = 0; j < count; ++j)
             {
-                if (! screen.hasScore (j) || ! (screen.upperBound (j) >= threshold) || ! (screen.upperBound (j) > 0.0))
+                if (! screen.hasScore (j))
+                    continue;
+                const bool normalCandidate = screen.upperBound (j) >= threshold && screen.upperBound (j) > 0.0;
+                const bool invertedCandidate = inverted != nullptr && -screen.lowerBound (j) >= invertedThreshold
+                                            && -screen.lowerBound (j) > 0.0;
+                if (! normalCandidate && ! invertedCandidate)
                     continue;
                 if (! rescored[static_cast<std::size_t> (j)])
                     rescoreBlock (boom, lav, n, first, count, j);
-                best.consider (first + j, exactScores[static_cast<std::size_t> (j)], absolute);
+                const auto& s = exactScores[static_cast<std::size_t> (j)];
+                best.consider (first + j, s, absolute);
+                if (inverted != nullptr)
+                    inverted->consider (first + j, negated (s), absolute);
             }
         }
         return true;
@@ -184,6 +237,96 @@ struct DelayEstimator::Engine
             const double lead = screen.leadingEnergy (static_cast<int> (index));
             exactScores[slot] = positive ? scoreOf (cross[k], lead, shifted[k]) : scoreOf (cross[k], shifted[k], lead);
             rescored[slot] = 1;
+        }
+    }
+
+    // The search of [lo, hi] and the refinement of its best lag; with `inverted`, the same for
+    // the negated target (signed scores only), from the same screen and sums.
+    DelayEstimate estimate (const float* boom, const float* lav, std::int64_t n, std::int64_t lo, std::int64_t hi,
+                            bool absolute, DelayEstimate* inverted)
+    {
+        // A range of three lags has one inner lag, the only one the refinement can start from:
+        // one pass gives the three lags and the refinement around the middle one.
+        SumsAround around;
+        const bool threeLags = hi - lo == 2;
+        BestLag best, invertedBest;
+        BestLag* invertedSearch = inverted != nullptr ? &invertedBest : nullptr;
+        if (threeLags)
+        {
+            around.fill (fractionalSums, boom, lav, n, lo + 1);
+            for (int j = 0; j < 3; ++j)
+            {
+                const auto& sums = around.sums;
+                const auto s = scoreOf (sums.lagCross[j], sums.lagBoomEnergy[j], sums.lagLavEnergy[j]);
+                best.consider (lo + j, s, absolute);
+                if (invertedSearch != nullptr)
+                    invertedSearch->consider (lo + j, negated (s), absolute);
+            }
+        }
+        else
+        {
+            bool searched = false;
+            if (hi - lo + 1 >= minScreenedLags && ! busy.test_and_set (std::memory_order_acquire))
+            {
+                searched = screenedSearch (boom, lav, n, lo, hi, absolute, best, invertedSearch);
+                busy.clear (std::memory_order_release);
+            }
+            if (! searched)
+                exactSearch (boom, lav, n, lo, hi, absolute, best, invertedSearch);
+        }
+
+        auto result = resultOf (best, absolute);
+        refine (result, boom, lav, n, lo, hi, around, false, absolute);
+        if (inverted != nullptr)
+        {
+            *inverted = resultOf (invertedBest, absolute);
+            refine (*inverted, boom, lav, n, lo, hi, around, true, absolute);
+        }
+        return result;
+    }
+
+    // The sums of one refinement centre, kept for a second refinement at the same lag.
+    struct SumsAround
+    {
+        FractionalSums::Sums sums;
+        bool ready = false;
+        std::int64_t centre = 0;
+
+        void fill (FractionalSums::Function function, const float* boom, const float* lav, std::int64_t n, std::int64_t c)
+        {
+            if (ready && centre == c)
+                return;
+            function (boom, lav, n, static_cast<int> (c), sums);
+            ready = true;
+            centre = c;
+        }
+    };
+
+    // Refinement, strictly inside the range: offsets -0.5 .. +0.5 in tenths, in that order, each
+    // taken only when strictly better than everything before it.
+    void refine (DelayEstimate& result, const float* boom, const float* lav, std::int64_t n, std::int64_t lo, std::int64_t hi,
+                 SumsAround& around, bool negate, bool absolute) const
+    {
+        if (! (lo < result.delaySamples && result.delaySamples < hi))
+            return;
+        around.fill (fractionalSums, boom, lav, n, result.delaySamples);
+        const auto& sums = around.sums;
+        double bestScore = result.correlation;
+        for (int k = -5; k <= 5; ++k)
+        {
+            const auto i = static_cast<std::size_t> (k + 5);
+            auto s = scoreOf (sums.cross[i], sums.boomEnergy[i], sums.lavEnergy[i]);
+            if (negate)
+                s = negated (s);
+            if (! s.valid)
+                continue;
+            const double score = absolute ? std::abs (s.correlation) : s.correlation;
+            if (! (score > bestScore))
+                continue;
+            bestScore = score;
+            result.correlation = score;
+            result.refinedDelaySamples = result.delaySamples + static_cast<double> (k) / 10.0;
+            result.polarity = (absolute && s.correlation < 0.0) ? -1 : +1;
         }
     }
 };
@@ -224,71 +367,29 @@ DelayEstimate DelayEstimator::estimateIntegerDelay (const float* boom, const flo
     requireBuffers (boom, lav);
     if (numSamples == 0)
         return {};
+    const auto range = rangeOf (center, radius, maxLagSamples);
+    return engine->estimate (boom, lav, static_cast<std::int64_t> (numSamples), range.lo, range.hi, absoluteCorrelation, nullptr);
+}
 
-    const auto n = static_cast<std::int64_t> (numSamples);
-    const std::int64_t r = radius < 0 ? maxLagSamples : radius;
-    const std::int64_t lo = std::max<std::int64_t> (-maxLagSamples, std::int64_t { center } - r);
-    const std::int64_t hi = std::min<std::int64_t> (std::int64_t { center } + r, maxLagSamples);
-
-    // A range of three lags has one inner lag, the only one the refinement can start from: one
-    // pass gives the three lags and the refinement around the middle one.
-    FractionalSums::Sums sums;
-    const bool threeLags = hi - lo == 2;
-    if (threeLags)
-        engine->fractionalSums (boom, lav, n, static_cast<int> (lo + 1), sums);
-
-    BestLag best;
-    if (threeLags)
+DelayEstimator::PolarityEstimates DelayEstimator::estimateBothPolarities (const float* boom, const float* lav, std::size_t numSamples,
+                                                                         int center, int radius) const
+{
+    requireBuffers (boom, lav);
+    if (numSamples == 0)
+        return {};
+    if (absoluteCorrelation)
     {
-        for (int j = 0; j < 3; ++j)
-            best.consider (lo + j, scoreOf (sums.lagCross[j], sums.lagBoomEnergy[j], sums.lagLavEnergy[j]), absoluteCorrelation);
+        // Magnitudes do not see the sign: the same search, with the opposite polarity.
+        const auto normal = estimateIntegerDelay (boom, lav, numSamples, center, radius);
+        auto inverted = normal;
+        if (normal.correlation > 0.0)
+            inverted.polarity = -normal.polarity;
+        return { normal, inverted };
     }
-    else
-    {
-        bool searched = false;
-        if (hi - lo + 1 >= minScreenedLags && ! engine->busy.test_and_set (std::memory_order_acquire))
-        {
-            searched = engine->screenedSearch (boom, lav, n, lo, hi, absoluteCorrelation, best);
-            engine->busy.clear (std::memory_order_release);
-        }
-        if (! searched)
-            engine->exactSearch (boom, lav, n, lo, hi, absoluteCorrelation, best);
-    }
-
-    DelayEstimate result;
-    double bestScore = 0.0;
-    if (best.found)
-    {
-        result.delaySamples = static_cast<int> (best.lag);
-        result.refinedDelaySamples = static_cast<double> (best.lag);
-        result.polarity = (absoluteCorrelation && best.correlation < 0.0) ? -1 : +1;
-        result.correlation = best.score;
-        bestScore = best.score;
-    }
-
-    // Refinement, strictly inside the range: offsets -0.5 .. +0.5 in tenths, in that order, each
-    // taken only when strictly better than everything before it.
-    if (lo < result.delaySamples && result.delaySamples < hi)
-    {
-        if (! threeLags)
-            engine->fractionalSums (boom, lav, n, result.delaySamples, sums);
-        for (int k = -5; k <= 5; ++k)
-        {
-            const auto i = static_cast<std::size_t> (k + 5);
-            const auto s = scoreOf (sums.cross[i], sums.boomEnergy[i], sums.lavEnergy[i]);
-            if (! s.valid)
-                continue;
-            const double score = absoluteCorrelation ? std::abs (s.correlation) : s.correlation;
-            if (! (score > bestScore))
-                continue;
-            bestScore = score;
-            result.correlation = score;
-            result.refinedDelaySamples = result.delaySamples + static_cast<double> (k) / 10.0;
-            result.polarity = (absoluteCorrelation && s.correlation < 0.0) ? -1 : +1;
-        }
-    }
-
-    return result;
+    const auto range = rangeOf (center, radius, maxLagSamples);
+    PolarityEstimates both;
+    both.normal = engine->estimate (boom, lav, static_cast<std::int64_t> (numSamples), range.lo, range.hi, false, &both.inverted);
+    return both;
 }
 
 std::vector<double> DelayEstimator::correlationCurve (const float* boom, const float* lav, std::size_t numSamples,

@@ -75,6 +75,17 @@ public:
     DelayEstimate estimateIntegerDelay (const float* boom, const float* lav, std::size_t numSamples,
                                         int center, int radius) const;
 
+    /** The estimates of the target and of its negation (-lav), both over the same lags: each
+        is bit-identical to estimateIntegerDelay on that target (a negated target negates every
+        score exactly), at about the cost of one search, since the two share the screen and, at
+        equal lags, the refinement. */
+    struct PolarityEstimates
+    {
+        DelayEstimate normal, inverted;
+    };
+    PolarityEstimates estimateBothPolarities (const float* boom, const float* lav, std::size_t numSamples,
+                                              int center, int radius) const;
+
     /** Score of every lag in [minLag, maxLag] clipped to +-maxDelaySamples(); 0 for a lag without
         energy. Allocates the result. */
     std::vector<double> correlationCurve (const float* boom, const float* lav, std::size_t numSamples,

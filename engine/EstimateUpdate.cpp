@@ -106,10 +106,9 @@ void StreamingAligner::updateEstimate()
     }
 
     const auto length = static_cast<std::size_t> (windowSamples);
-    const auto normal = estimator->estimateIntegerDelay (boomWindow.data(), lavWindow.data(), length, centre, radius);
-    const auto inverted = estimator->estimateIntegerDelay (boomWindow.data(), invertedLavWindow.data(), length, centre, radius);
+    const auto both = estimator->estimateBothPolarities (boomWindow.data(), lavWindow.data(), length, centre, radius);
     const double weight = settings.weightByLevel ? levels.boomDeviation * levels.lavDeviation : 1.0;
-    gatherCandidates (normal, inverted, weight);
+    gatherCandidates (both.normal, both.inverted, weight);
     decidePolarity (acquired);
 
     if (locked)

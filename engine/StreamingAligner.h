@@ -66,9 +66,9 @@ struct DelayCandidate
     re-searches around it, or holds it until silence re-arms the measurement. With onsets, a
     coarse lock on the onset envelopes narrows the search first.
 
-    Cost: per sample, a constant few operations. Per hop before the lock, two delay searches over
-    the window (at 48 kHz with a 250 ms window over +-20 ms: 1921 lags x 12000 samples each, every
-    2400 samples; the estimator screens them, about 0.8 ms per hop for both). Curve tracking
+    Cost: per sample, a constant few operations. Per hop before the lock, one delay search of both
+    polarities over the window (at 48 kHz with a 250 ms window over +-20 ms: 1921 lags x 12000
+    samples, every 2400 samples; the estimator screens them once for both and refines each). Curve tracking
     scores (2 x curve radius + 1) lags over the window per hop (289 x 12000, about 0.4 ms); a held
     lock costs only the window copy.
 

@@ -214,6 +214,61 @@ TEST (DelayEstimatorIdentity, wholeRangeSearchOnFullAlignerWindowsMatchesBitForB
     }
 }
 
+// The search of both polarities at once against the plain search of the target and of its
+// negation: random material and ranges, and the aligner's own windows at 48 and 96 kHz.
+TEST (DelayEstimatorIdentity, bothPolaritiesMatchThePlainSearchesOfTheTargetAndOfItsNegation)
+{
+    const auto expectBoth = [] (const DelayEstimator& fast, const Reference::ReferenceDelayEstimator& plain, const Pair& pair,
+                                std::size_t n, Range range) -> ::testing::AssertionResult
+    {
+        auto negated = pair.lav;
+        for (auto& s : negated)
+            s = -s;
+        const auto both = fast.estimateBothPolarities (pair.boom.data(), pair.lav.data(), n, range.center, range.radius);
+        auto normal = identical (both.normal, plain.estimateIntegerDelay (pair.boom.data(), pair.lav.data(), n, range.center, range.radius));
+        if (! normal)
+            return normal << " (normal)";
+        auto inverted = identical (both.inverted, plain.estimateIntegerDelay (pair.boom.data(), negated.data(), n, range.center, range.radius));
+        if (! inverted)
+            return inverted << " (inverted)";
+        return ::testing::AssertionSuccess();
+    };
+
+    std::mt19937 random (16);
+    for (int c = 0; c < 100 * caseScale; ++c)
+    {
+        const auto& shape = shapes[random() % std::size (shapes)];
+        const bool absolute = random() & 1;
+        const DelayEstimator fast (shape.sampleRate, shape.maxDelayMs, absolute);
+        const Reference::ReferenceDelayEstimator plain (fast.maxDelaySamples(), absolute);
+        const auto material = static_cast<Material> (random() % static_cast<unsigned> (Material::count));
+        const auto n = randomLength (random);
+        const auto pair = makePair (material, n, fast.maxDelaySamples(), random);
+        for (int r = 0; r < 4; ++r)
+        {
+            const auto range = randomRange (fast.maxDelaySamples(), random);
+            EXPECT_TRUE (expectBoth (fast, plain, pair, n, range))
+                << "case " << c << ": " << nameOf (material) << ", n " << n << ", maxLag " << fast.maxDelaySamples()
+                << ", absolute " << absolute << ", centre " << range.center << ", radius " << range.radius;
+        }
+    }
+
+    // The aligner's calls: 250 ms Hann-weighted windows, the whole range and a coarse-lock radius
+    // (96 kHz only in optimised builds: the plain search there costs seconds under sanitizers).
+    for (const int rate : caseScale > 1 ? std::vector<int> { 48000, 96000 } : std::vector<int> { 48000 })
+    {
+        const DelayEstimator fast (rate, 20.0, false);
+        const Reference::ReferenceDelayEstimator plain (fast.maxDelaySamples(), false);
+        const auto n = static_cast<std::size_t> (rate / 4);
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto pair = makePair (c == 0 ? Material::hannSpeech : Material::noise, n, fast.maxDelaySamples(), random);
+            for (const Range range : { Range { 0, -1 }, Range { rate / 200, rate / 400 } })
+                EXPECT_TRUE (expectBoth (fast, plain, pair, n, range)) << rate << " Hz, case " << c << ", radius " << range.radius;
+        }
+    }
+}
+
 TEST (DelayEstimatorIdentity, nearlyEqualPeaksAndExactTiesResolveAsThePlainSearch)
 {
     // Tones make many peaks of nearly equal height; sparse impulses make exactly equal ones.

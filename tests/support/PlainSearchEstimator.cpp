@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace Veskar
 {
@@ -31,6 +32,17 @@ DelayEstimate DelayEstimator::estimateIntegerDelay (const float* boom, const flo
                                                     int center, int radius) const
 {
     return engine->plain.estimateIntegerDelay (boom, lav, numSamples, center, radius);
+}
+
+// The two plain searches, the second on a negated copy of the target.
+DelayEstimator::PolarityEstimates DelayEstimator::estimateBothPolarities (const float* boom, const float* lav, std::size_t numSamples,
+                                                                         int center, int radius) const
+{
+    std::vector<float> negated (lav, lav + numSamples);
+    for (auto& s : negated)
+        s = -s;
+    return { engine->plain.estimateIntegerDelay (boom, lav, numSamples, center, radius),
+             engine->plain.estimateIntegerDelay (boom, negated.data(), numSamples, center, radius) };
 }
 
 void DelayEstimator::correlationCurve (const float* boom, const float* lav, std::size_t numSamples,
