@@ -209,10 +209,10 @@ double CorrelationScreen::crossCorrelate (const float* boom, const float* lav, s
         if (boomNorm == 0.0 || lavNorm == 0.0)
             continue; // this block adds exactly nothing
 
-        std::fill_n (re.begin(), size, 0.0);
-        std::fill_n (im.begin(), size, 0.0);
-        std::copy (boom + p, boom + p + boomLength, re.begin());
-        std::copy (lav + lavStart + lavFirst, lav + lavStart + lavEnd, im.begin() + lavFirst);
+        // The block's samples, zeros around them (written once each).
+        std::fill (std::copy (boom + p, boom + p + boomLength, re.begin()), re.begin() + size, 0.0);
+        std::fill_n (im.begin(), lavFirst, 0.0);
+        std::fill (std::copy (lav + lavStart + lavFirst, lav + lavStart + lavEnd, im.begin() + lavFirst), im.begin() + size, 0.0);
 
         ++blocks;
         fft.forwardToBitReversed (re.data(), im.data(), order);

@@ -121,12 +121,12 @@ void StreamingAligner::updateEstimate()
 
 StreamingAligner::WindowLevels StreamingAligner::readAnalysisWindow()
 {
-    const auto ringSize = static_cast<std::int64_t> (boomRing.size());
-    const std::int64_t first = totalSamples - windowSamples;
+    // One division for the first slot; the rest step along and wrap at most once.
+    const auto ringSize = boomRing.size();
+    auto slot = static_cast<std::size_t> ((totalSamples - windowSamples) % static_cast<std::int64_t> (ringSize));
     double boomSum = 0.0, boomSquares = 0.0, lavSum = 0.0, lavSquares = 0.0;
-    for (std::size_t i = 0; i < boomWindow.size(); ++i)
+    for (std::size_t i = 0; i < boomWindow.size(); ++i, slot = slot + 1 == ringSize ? 0 : slot + 1)
     {
-        const auto slot = static_cast<std::size_t> ((first + static_cast<std::int64_t> (i)) % ringSize);
         const float b = boomRing[slot];
         const float l = lavRing[slot];
         boomWindow[i] = b;
