@@ -167,12 +167,13 @@ std::size_t randomLength (std::mt19937& random)
         default: return 100 + random() % 1400;
     }
 }
-} // namespace
-
-TEST (DelayEstimatorIdentity, searchReturnsThePlainSearchsAnswerBitForBitOnRandomMaterial)
+// Random searches: each case an estimator shape and setting, material and a length, and four
+// ranges; `check` compares the fast and the plain estimator on one of them.
+template <typename Check>
+void forRandomSearches (std::uint32_t seed, int cases, Check&& check)
 {
-    std::mt19937 random (20261214);
-    for (int c = 0; c < 150 * caseScale; ++c)
+    std::mt19937 random (seed);
+    for (int c = 0; c < cases; ++c)
     {
         const auto& shape = shapes[random() % std::size (shapes)];
         const bool absolute = random() & 1;
@@ -185,12 +186,22 @@ TEST (DelayEstimatorIdentity, searchReturnsThePlainSearchsAnswerBitForBitOnRando
         for (int r = 0; r < 4; ++r)
         {
             const auto range = randomRange (fast.maxDelaySamples(), random);
-            EXPECT_TRUE (identical (fast.estimateIntegerDelay (pair.boom.data(), pair.lav.data(), n, range.center, range.radius),
-                                    plain.estimateIntegerDelay (pair.boom.data(), pair.lav.data(), n, range.center, range.radius)))
+            EXPECT_TRUE (check (fast, plain, pair, n, range))
                 << "case " << c << ": " << nameOf (material) << ", n " << n << ", maxLag " << fast.maxDelaySamples()
                 << ", absolute " << absolute << ", centre " << range.center << ", radius " << range.radius;
         }
     }
+}
+} // namespace
+
+TEST (DelayEstimatorIdentity, searchReturnsThePlainSearchsAnswerBitForBitOnRandomMaterial)
+{
+    forRandomSearches (20261214, 150 * caseScale,
+                       [] (const DelayEstimator& fast, const Reference::ReferenceDelayEstimator& plain, const Pair& pair, std::size_t n, Range range)
+                       {
+                           return identical (fast.estimateIntegerDelay (pair.boom.data(), pair.lav.data(), n, range.center, range.radius),
+                                             plain.estimateIntegerDelay (pair.boom.data(), pair.lav.data(), n, range.center, range.radius));
+                       });
 }
 
 TEST (DelayEstimatorIdentity, wholeRangeSearchOnFullAlignerWindowsMatchesBitForBit)
@@ -234,27 +245,11 @@ TEST (DelayEstimatorIdentity, bothPolaritiesMatchThePlainSearchesOfTheTargetAndO
         return ::testing::AssertionSuccess();
     };
 
-    std::mt19937 random (16);
-    for (int c = 0; c < 100 * caseScale; ++c)
-    {
-        const auto& shape = shapes[random() % std::size (shapes)];
-        const bool absolute = random() & 1;
-        const DelayEstimator fast (shape.sampleRate, shape.maxDelayMs, absolute);
-        const Reference::ReferenceDelayEstimator plain (fast.maxDelaySamples(), absolute);
-        const auto material = static_cast<Material> (random() % static_cast<unsigned> (Material::count));
-        const auto n = randomLength (random);
-        const auto pair = makePair (material, n, fast.maxDelaySamples(), random);
-        for (int r = 0; r < 4; ++r)
-        {
-            const auto range = randomRange (fast.maxDelaySamples(), random);
-            EXPECT_TRUE (expectBoth (fast, plain, pair, n, range))
-                << "case " << c << ": " << nameOf (material) << ", n " << n << ", maxLag " << fast.maxDelaySamples()
-                << ", absolute " << absolute << ", centre " << range.center << ", radius " << range.radius;
-        }
-    }
+    forRandomSearches (16, 100 * caseScale, expectBoth);
 
     // The aligner's calls: 250 ms Hann-weighted windows, the whole range and a coarse-lock radius
     // (96 kHz only in optimised builds: the plain search there costs seconds under sanitizers).
+    std::mt19937 random (17);
     for (const int rate : caseScale > 1 ? std::vector<int> { 48000, 96000 } : std::vector<int> { 48000 })
     {
         const DelayEstimator fast (rate, 20.0, false);
