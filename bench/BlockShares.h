@@ -23,7 +23,8 @@ struct Recording
 /** 3 s of unrelated noise on the two inputs (no lock: every hop searches the whole range, music
     after its onset search gives up), 4 s of speech-like bursts and plucks with the target 6 ms
     late (the aligner locks, then tracks or holds), 0.7 s of silence (music re-arms), and 2 s of
-    new material with the target 3 ms early and inverted (both modes acquire again). */
+    new material with the target 3 ms early and inverted (music re-arms and acquires again;
+    dialogue keeps tracking its lock). */
 inline Recording recordingAt (int rate)
 {
     const auto seconds = [rate] (double s) { return static_cast<std::size_t> (s * rate); };

@@ -22,6 +22,7 @@ std::vector<double> blockSecondsOfOneRun (bool music, int rate, const BlockShare
     juce::AudioBuffer<float> buffer (2, static_cast<int> (BlockShares::blockSize));
     juce::MidiBuffer midi;
     std::vector<double> seconds;
+    seconds.reserve (recording.lav.size() / BlockShares::blockSize);
     for (std::size_t position = 0; position + BlockShares::blockSize <= recording.lav.size(); position += BlockShares::blockSize)
     {
         std::copy_n (recording.lav.data() + position, BlockShares::blockSize, buffer.getWritePointer (0));

@@ -192,6 +192,23 @@ void forRandomSearches (std::uint32_t seed, int cases, Check&& check)
         }
     }
 }
+
+// The search of both polarities at once against the plain search of the target and of its negation.
+::testing::AssertionResult bothMatchThePlainSearches (const DelayEstimator& fast, const Reference::ReferenceDelayEstimator& plain,
+                                                      const Pair& pair, std::size_t n, Range range)
+{
+    auto negated = pair.lav;
+    for (auto& s : negated)
+        s = -s;
+    const auto both = fast.estimateBothPolarities (pair.boom.data(), pair.lav.data(), n, range.center, range.radius);
+    auto normal = identical (both.normal, plain.estimateIntegerDelay (pair.boom.data(), pair.lav.data(), n, range.center, range.radius));
+    if (! normal)
+        return normal << " (normal)";
+    auto inverted = identical (both.inverted, plain.estimateIntegerDelay (pair.boom.data(), negated.data(), n, range.center, range.radius));
+    if (! inverted)
+        return inverted << " (inverted)";
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
 TEST (DelayEstimatorIdentity, searchReturnsThePlainSearchsAnswerBitForBitOnRandomMaterial)
@@ -229,23 +246,7 @@ TEST (DelayEstimatorIdentity, wholeRangeSearchOnFullAlignerWindowsMatchesBitForB
 // negation: random material and ranges, and the aligner's own windows at 48 and 96 kHz.
 TEST (DelayEstimatorIdentity, bothPolaritiesMatchThePlainSearchesOfTheTargetAndOfItsNegation)
 {
-    const auto expectBoth = [] (const DelayEstimator& fast, const Reference::ReferenceDelayEstimator& plain, const Pair& pair,
-                                std::size_t n, Range range) -> ::testing::AssertionResult
-    {
-        auto negated = pair.lav;
-        for (auto& s : negated)
-            s = -s;
-        const auto both = fast.estimateBothPolarities (pair.boom.data(), pair.lav.data(), n, range.center, range.radius);
-        auto normal = identical (both.normal, plain.estimateIntegerDelay (pair.boom.data(), pair.lav.data(), n, range.center, range.radius));
-        if (! normal)
-            return normal << " (normal)";
-        auto inverted = identical (both.inverted, plain.estimateIntegerDelay (pair.boom.data(), negated.data(), n, range.center, range.radius));
-        if (! inverted)
-            return inverted << " (inverted)";
-        return ::testing::AssertionSuccess();
-    };
-
-    forRandomSearches (16, 100 * caseScale, expectBoth);
+    forRandomSearches (16, 100 * caseScale, bothMatchThePlainSearches);
 
     // The aligner's calls: 250 ms Hann-weighted windows, the whole range and a coarse-lock radius
     // (96 kHz only in optimised builds: the plain search there costs seconds under sanitizers).
@@ -259,8 +260,21 @@ TEST (DelayEstimatorIdentity, bothPolaritiesMatchThePlainSearchesOfTheTargetAndO
         {
             const auto pair = makePair (c == 0 ? Material::hannSpeech : Material::noise, n, fast.maxDelaySamples(), random);
             for (const Range range : { Range { 0, -1 }, Range { rate / 200, rate / 400 } })
-                EXPECT_TRUE (expectBoth (fast, plain, pair, n, range)) << rate << " Hz, case " << c << ", radius " << range.radius;
+                EXPECT_TRUE (bothMatchThePlainSearches (fast, plain, pair, n, range)) << rate << " Hz, case " << c << ", radius " << range.radius;
         }
+    }
+
+    // A range wider than one screen, as at 176.4 and 192 kHz: the screen works through it in
+    // chunks, and the inverted search must not inherit the normal search's best score.
+    {
+        const DelayEstimator fast (8000, 400.0, false); // 3200 lags each way
+        const Reference::ReferenceDelayEstimator plain (fast.maxDelaySamples(), false);
+        const auto boom = TestSignals::whiteNoise (8000, 3);
+        auto lav = TestSignals::shifted (boom, -3000, 0.7f);
+        const auto inverted = TestSignals::shifted (boom, 3000, -0.3f);
+        for (std::size_t i = 0; i < lav.size(); ++i)
+            lav[i] += inverted[i];
+        EXPECT_TRUE (bothMatchThePlainSearches (fast, plain, Pair { boom, lav }, boom.size(), Range { 0, -1 }));
     }
 }
 
@@ -347,9 +361,11 @@ TEST (DelayEstimatorIdentity, nonFiniteSamplesGiveThePlainSearchsAnswer)
         lav[300] = bad;
         EXPECT_TRUE (identical (fast.estimateIntegerDelay (boom.data(), lav.data(), boom.size(), 0, -1),
                                 plain.estimateIntegerDelay (boom.data(), lav.data(), boom.size(), 0, -1)));
+        EXPECT_TRUE (bothMatchThePlainSearches (fast, plain, Pair { boom, lav }, boom.size(), Range { 0, -1 }));
         boom[5] = -bad;
         EXPECT_TRUE (identical (fast.estimateIntegerDelay (boom.data(), lav.data(), boom.size(), 0, -1),
                                 plain.estimateIntegerDelay (boom.data(), lav.data(), boom.size(), 0, -1)));
+        EXPECT_TRUE (bothMatchThePlainSearches (fast, plain, Pair { boom, lav }, boom.size(), Range { 0, -1 }));
         EXPECT_TRUE (identical (fast.correlationCurve (boom.data(), lav.data(), boom.size(), -100, 100),
                                 plain.correlationCurve (boom.data(), lav.data(), boom.size(), -100, 100)));
     }
