@@ -68,6 +68,14 @@ struct BestLag
     }
 };
 
+// One lag's exact score for the search and, with `inverted`, for the search of the negated target.
+void considerBoth (BestLag& best, BestLag* inverted, std::int64_t lag, const LagScore& s, bool absolute)
+{
+    best.consider (lag, s, absolute);
+    if (inverted != nullptr)
+        inverted->consider (lag, negated (s), absolute);
+}
+
 // Visits every lag of [lo, hi] that has at least one index pair, with its exact score. Lags >= 0
 // run on (boom, lav), lags < 0 on (lav, boom) as positive lags; blocks go from the largest lag
 // magnitude down so that the leading energy is one ascending running sum.
@@ -159,12 +167,7 @@ struct DelayEstimator::Engine
                       bool absolute, BestLag& best, BestLag* inverted) const
     {
         forEachExactLag (kernel, boom, lav, n, lo, hi,
-                         [&] (std::int64_t lag, const LagScore& s)
-                         {
-                             best.consider (lag, s, absolute);
-                             if (inverted != nullptr)
-                                 inverted->consider (lag, negated (s), absolute);
-                         });
+                         [&] (std::int64_t lag, const LagScore& s) { considerBoth (best, inverted, lag, s, absolute); });
     }
 
     // Screens the range chunk by chunk and rescores exactly every lag whose upper bound reaches
@@ -203,10 +206,7 @@ struct DelayEstimator::Engine
                     continue;
                 if (! rescored[static_cast<std::size_t> (j)])
                     rescoreBlock (boom, lav, n, first, count, j);
-                const auto& s = exactScores[static_cast<std::size_t> (j)];
-                best.consider (first + j, s, absolute);
-                if (inverted != nullptr)
-                    inverted->consider (first + j, negated (s), absolute);
+                considerBoth (best, inverted, first + j, exactScores[static_cast<std::size_t> (j)], absolute);
             }
         }
         return true;
@@ -257,10 +257,8 @@ struct DelayEstimator::Engine
             for (int j = 0; j < 3; ++j)
             {
                 const auto& sums = around.sums;
-                const auto s = scoreOf (sums.lagCross[j], sums.lagBoomEnergy[j], sums.lagLavEnergy[j]);
-                best.consider (lo + j, s, absolute);
-                if (invertedSearch != nullptr)
-                    invertedSearch->consider (lo + j, negated (s), absolute);
+                considerBoth (best, invertedSearch, lo + j,
+                              scoreOf (sums.lagCross[j], sums.lagBoomEnergy[j], sums.lagLavEnergy[j]), absolute);
             }
         }
         else
