@@ -118,13 +118,16 @@ float OverlayScope::gridLineX (const Layout& l, int lineIndex)
     return l.plot.getX() + (static_cast<float> (lineIndex) * 0.25f) * l.plot.getWidth();
 }
 
-juce::Rectangle<int> OverlayScope::timeLabelBox (const Layout& l, int lineIndex)
+juce::Rectangle<int> OverlayScope::timeLabelBox (const Layout& l, int lineIndex, const juce::String& text)
 {
     // Centred on the plot's edges, the end labels would reach past the scope's border and be cut,
-    // so they sit inside the plot against their lines.
+    // so they sit inside the plot against their lines. A label wider than the usual box (the
+    // short windows of very high or very low sample rates) widens its box instead of being
+    // shortened.
+    const int width = std::max (36, static_cast<int> (std::ceil (timeLabelFont().getStringWidthFloat (text))));
     const float x = gridLineX (l, lineIndex);
-    const float left = lineIndex == 0 ? x : lineIndex == 4 ? x - 36.0f : x - 18.0f;
-    return { nearestPixel (left), nearestPixel (l.axis.getY()), 36, nearestPixel (l.axis.getHeight()) };
+    const float left = lineIndex == 0 ? x : lineIndex == 4 ? x - static_cast<float> (width) : x - 0.5f * static_cast<float> (width);
+    return { nearestPixel (left), nearestPixel (l.axis.getY()), width, nearestPixel (l.axis.getHeight()) };
 }
 
 juce::Justification OverlayScope::timeLabelJustification (int lineIndex)
@@ -260,7 +263,8 @@ void OverlayScope::paint (juce::Graphics& g)
         g.setColour (borderColour.withAlpha (0.45f));
         g.drawLine (x, l.plot.getY(), x, l.plot.getBottom(), 1.0f);
         g.setColour (dimColour);
-        g.drawText (timeLabel (i, windowMs), timeLabelBox (l, i), timeLabelJustification (i), true);
+        const auto text = timeLabel (i, windowMs);
+        g.drawText (text, timeLabelBox (l, i, text), timeLabelJustification (i), true);
     }
 
     const auto slots = headerSlots (l, title.isNotEmpty());

@@ -63,10 +63,11 @@ public:
     /** The x of grid line i (0 to 4): the plot's left edge to its right edge in quarters. */
     static float gridLineX (const Layout&, int lineIndex);
 
-    /** The 36-px box of grid line i's label, on whole pixels (halves to the even neighbour):
-        centred on the line, except the first and last, which lie inside the plot and end at
-        their lines, so that every label stays whole inside the scope. */
-    static juce::Rectangle<int> timeLabelBox (const Layout&, int lineIndex);
+    /** The box of grid line i's label `text`, on whole pixels (halves to the even neighbour):
+        36 px wide, or the text's width when that is more; centred on the line, except the first
+        and last, which lie inside the plot and end at their lines, so that every label stays
+        whole inside the scope. */
+    static juce::Rectangle<int> timeLabelBox (const Layout&, int lineIndex, const juce::String& text);
 
     /** How grid line i's label sits in its box: towards its line, vertically centred. */
     static juce::Justification timeLabelJustification (int lineIndex);

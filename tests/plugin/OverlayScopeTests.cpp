@@ -151,7 +151,7 @@ TEST (OverlayScope, timeLabelBoxesAreCentredOnTheInnerGridLinesAndEndAtTheOuterO
                                                           juce::Justification::centredRight };
     for (int i = 0; i < 5; ++i)
     {
-        EXPECT_EQ (OverlayScope::timeLabelBox (openingLayout, i), (juce::Rectangle<int> (expectedLeft[i], 174, 36, 16))) << i;
+        EXPECT_EQ (OverlayScope::timeLabelBox (openingLayout, i, OverlayScope::timeLabel (i, 20.0)), (juce::Rectangle<int> (expectedLeft[i], 174, 36, 16))) << i;
         EXPECT_EQ (OverlayScope::timeLabelJustification (i), expectedJustification[i]) << i;
     }
 }
@@ -159,15 +159,17 @@ TEST (OverlayScope, timeLabelBoxesAreCentredOnTheInnerGridLinesAndEndAtTheOuterO
 TEST (OverlayScope, timeLabelsFitWholeInsideTheScopeAtEveryWindowWidth)
 {
     const auto font = OverlayScope::timeLabelFont();
-    // The usual 20 ms window, and the 32 ms one of the shortest scope window (256 samples at 8 kHz).
-    for (const double windowMs : { 20.0, OverlayScope::timeWindowMs (256, 8000.0) })
+    // The usual 20 ms window, the 32 ms one of the shortest scope window (256 samples at 8 kHz),
+    // and the longest labels: the clamped windows at 11.025 kHz and 384 kHz.
+    for (const double windowMs : { 20.0, OverlayScope::timeWindowMs (256, 8000.0), OverlayScope::timeWindowMs (256, 11025.0),
+                                   OverlayScope::timeWindowMs (4096, 384000.0) })
         for (int width = windowScopeSizes[0].width; width <= windowScopeSizes[1].width; ++width)
         {
             const auto l = OverlayScope::layout (static_cast<float> (width), 158.0f);
             for (int i = 0; i < 5; ++i)
             {
                 const auto text = OverlayScope::timeLabel (i, windowMs);
-                const auto box = OverlayScope::timeLabelBox (l, i);
+                const auto box = OverlayScope::timeLabelBox (l, i, text);
 
                 // Laid out as drawText lays it out: never shortened, and within the plot's width.
                 juce::GlyphArrangement glyphs;
