@@ -11,8 +11,11 @@ namespace
 // locale, under which it writes a decimal comma and groups thousands ("48.000,00").
 juce::String classicText (double value, std::chars_format format, int precision)
 {
-    std::array<char, 64> buffer {};
+    // Room for the largest double in fixed notation with its decimals.
+    std::array<char, 400> buffer {};
     const auto written = std::to_chars (buffer.data(), buffer.data() + buffer.size(), value, format, precision);
+    if (written.ec != std::errc())
+        return {};
     return juce::String (buffer.data(), static_cast<size_t> (written.ptr - buffer.data()));
 }
 } // namespace

@@ -3,7 +3,8 @@
 // - dsp.ttl: a choice parameter's scale points carry the value that selects each choice (JUCE
 //   writes the normalised values 0, 0.5, 1 for a parameter whose range is 0..2); the ports of
 //   the side-chain group are marked as side-chain ports, so that hosts route a side-chain to
-//   them; the plug-in is typed as the doap:Project its doap:maintainer and doap:release need;
+//   them (not lv2:connectionOptional as well: JUCE 7.0.5's LV2 client reads every input port
+//   without checking it is connected, so a host that left the key unconnected would crash it); the plug-in is typed as the doap:Project its doap:maintainer and doap:release need;
 // - ui.ttl: ui:noUserResize (a feature) is no longer listed as extension data, nor
 //   opts:interface (extension data, listed there too) as an optional feature;
 // - manifest.ttl: the property that holds a preset's program number is defined.

@@ -10,6 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 6 ] || { echo "usage: $0 BUNDLE SCRATCH LAV.wav KEY.wav KEY_TRIM OUT.wav" >&2; exit 2; }
 bundle=$(realpath "${1%/}"); scratch=$(realpath -m "$2")
 lav=$(realpath "$3"); key=$(realpath "$4"); key_trim=$5; out=$(realpath -m "$6")
+# Ardour takes its configuration and caches from the XDG folders when they are set, not from HOME.
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME
 command -v ardour7-lua >/dev/null || { echo "$0: Ardour 7 is not installed (scripts/setup --with-ardour)" >&2; exit 2; }
 
 # Ardour finds plug-ins under HOME: a VST3 in ~/.vst3 only once its scanner has cached it, and the
