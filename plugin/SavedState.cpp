@@ -186,8 +186,15 @@ bool holdsRefusedMarkup (const char* text, std::size_t length, int nestingLimit)
         }
         if (startsWith (text, length, i, "</"))
         {
+            // A '<' before the closing tag's end is not XML either, and the parser reads on into
+            // it as markup (an entity before such a tag made it loop for ever).
+            auto j = i + 2;
+            while (j < length && text[j] != '>' && text[j] != '<')
+                ++j;
+            if (j < length && text[j] == '<')
+                return true;
             depth = std::max (0, depth - 1);
-            i = skipPast (text, length, i + 2, ">");
+            i = j + 1;
             continue;
         }
 

@@ -264,6 +264,8 @@ TEST (SavedState, theMarkupScanCountsOnlyRealElementsAndRefusesWhatTheParserCann
     EXPECT_FALSE (refused ("<a><b x=\"/c>d\" y='>'/></a>", 1)) << "a tag's end inside attribute values";
     EXPECT_TRUE (refused ("<a><b x=\"<c>\"/></a>", 10)) << "a '<' inside an attribute value";
     EXPECT_TRUE (refused ("<a><b x <c/></a>", 10)) << "a '<' inside a tag";
+    EXPECT_TRUE (refused ("<a>x</a <b/>", 10)) << "a '<' inside a closing tag";
+    EXPECT_TRUE (refused ("<e>&#30\"/></Veskrt<??>t", 10)) << "a processing instruction inside a closing tag";
     EXPECT_FALSE (refused ("<a><!-- <b><c> --><![CDATA[<b><c>]]></a>", 1)) << "comments and CDATA";
     EXPECT_FALSE (refused ("<?xml version=\"1.0\"?><a/>", 1));
     EXPECT_TRUE (refused ("<!DOCTYPE a><a/>", 10)) << "declarations are refused";
