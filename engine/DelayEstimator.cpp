@@ -243,20 +243,18 @@ struct DelayEstimator::Engine
     // The search of [lo, hi] and the refinement of its best lag; with `inverted`, the same for
     // the negated target (signed scores only), from the same screen and sums.
     DelayEstimate estimate (const float* boom, const float* lav, std::int64_t n, std::int64_t lo, std::int64_t hi,
-                            bool absolute, DelayEstimate* inverted)
+                            bool absolute, DelayEstimate* inverted, RefinementSums& kept)
     {
         // A range of three lags has one inner lag, the only one the refinement can start from:
         // one pass gives the three lags and the refinement around the middle one.
-        SumsAround around;
         const bool threeLags = hi - lo == 2;
         BestLag best, invertedBest;
         BestLag* invertedSearch = inverted != nullptr ? &invertedBest : nullptr;
         if (threeLags)
         {
-            around.fill (fractionalSums, boom, lav, n, lo + 1);
+            const auto& sums = kept.around (fractionalSums, boom, lav, n, lo + 1);
             for (int j = 0; j < 3; ++j)
             {
-                const auto& sums = around.sums;
                 considerBoth (best, invertedSearch, lo + j,
                               scoreOf (sums.lagCross[j], sums.lagBoomEnergy[j], sums.lagLavEnergy[j]), absolute);
             }
@@ -274,41 +272,23 @@ struct DelayEstimator::Engine
         }
 
         auto result = resultOf (best, absolute);
-        refine (result, boom, lav, n, lo, hi, around, false, absolute);
+        refine (result, boom, lav, n, lo, hi, kept, false, absolute);
         if (inverted != nullptr)
         {
             *inverted = resultOf (invertedBest, absolute);
-            refine (*inverted, boom, lav, n, lo, hi, around, true, absolute);
+            refine (*inverted, boom, lav, n, lo, hi, kept, true, absolute);
         }
         return result;
     }
 
-    // The sums of one refinement centre, kept for a second refinement at the same lag.
-    struct SumsAround
-    {
-        FractionalSums::Sums sums;
-        bool ready = false;
-        std::int64_t centre = 0;
-
-        void fill (FractionalSums::Function function, const float* boom, const float* lav, std::int64_t n, std::int64_t c)
-        {
-            if (ready && centre == c)
-                return;
-            function (boom, lav, n, static_cast<int> (c), sums);
-            ready = true;
-            centre = c;
-        }
-    };
-
     // Refinement, strictly inside the range: offsets -0.5 .. +0.5 in tenths, in that order, each
     // taken only when strictly better than everything before it.
     void refine (DelayEstimate& result, const float* boom, const float* lav, std::int64_t n, std::int64_t lo, std::int64_t hi,
-                 SumsAround& around, bool negate, bool absolute) const
+                 RefinementSums& kept, bool negate, bool absolute) const
     {
         if (! (lo < result.delaySamples && result.delaySamples < hi))
             return;
-        around.fill (fractionalSums, boom, lav, n, result.delaySamples);
-        const auto& sums = around.sums;
+        const auto& sums = kept.around (fractionalSums, boom, lav, n, result.delaySamples);
         double bestScore = result.correlation;
         for (int k = -5; k <= 5; ++k)
         {
@@ -328,6 +308,23 @@ struct DelayEstimator::Engine
         }
     }
 };
+
+const FractionalSums::Sums& DelayEstimator::RefinementSums::around (FractionalSums::Function function, const float* boom,
+                                                                   const float* lav, std::int64_t n, std::int64_t c)
+{
+    for (const auto& e : entries)
+        if (e.boom == boom && e.lav == lav && e.length == n && e.centre == c)
+            return e.sums;
+
+    auto& e = entries[older];
+    older = 1 - older;
+    function (boom, lav, n, static_cast<int> (c), e.sums);
+    e.boom = boom;
+    e.lav = lav;
+    e.length = n;
+    e.centre = c;
+    return e.sums;
+}
 
 DelayEstimator::DelayEstimator (int rate, double maxDelayMs, bool absolute)
 {
@@ -360,17 +357,19 @@ DelayEstimator& DelayEstimator::operator= (const DelayEstimator& other)
 }
 
 DelayEstimate DelayEstimator::estimateIntegerDelay (const float* boom, const float* lav, std::size_t numSamples,
-                                                    int center, int radius) const
+                                                    int center, int radius, RefinementSums* kept) const
 {
     requireBuffers (boom, lav);
     if (numSamples == 0)
         return {};
     const auto range = rangeOf (center, radius, maxLagSamples);
-    return engine->estimate (boom, lav, static_cast<std::int64_t> (numSamples), range.lo, range.hi, absoluteCorrelation, nullptr);
+    RefinementSums ownSums;
+    return engine->estimate (boom, lav, static_cast<std::int64_t> (numSamples), range.lo, range.hi, absoluteCorrelation, nullptr,
+                             kept != nullptr ? *kept : ownSums);
 }
 
 DelayEstimator::PolarityEstimates DelayEstimator::estimateBothPolarities (const float* boom, const float* lav, std::size_t numSamples,
-                                                                         int center, int radius) const
+                                                                         int center, int radius, RefinementSums* kept) const
 {
     requireBuffers (boom, lav);
     if (numSamples == 0)
@@ -378,7 +377,7 @@ DelayEstimator::PolarityEstimates DelayEstimator::estimateBothPolarities (const 
     if (absoluteCorrelation)
     {
         // Magnitudes do not see the sign: the same search, with the opposite polarity.
-        const auto normal = estimateIntegerDelay (boom, lav, numSamples, center, radius);
+        const auto normal = estimateIntegerDelay (boom, lav, numSamples, center, radius, kept);
         auto inverted = normal;
         if (normal.correlation > 0.0)
             inverted.polarity = -normal.polarity;
@@ -386,7 +385,9 @@ DelayEstimator::PolarityEstimates DelayEstimator::estimateBothPolarities (const 
     }
     const auto range = rangeOf (center, radius, maxLagSamples);
     PolarityEstimates both;
-    both.normal = engine->estimate (boom, lav, static_cast<std::int64_t> (numSamples), range.lo, range.hi, false, &both.inverted);
+    RefinementSums ownSums;
+    both.normal = engine->estimate (boom, lav, static_cast<std::int64_t> (numSamples), range.lo, range.hi, false, &both.inverted,
+                                    kept != nullptr ? *kept : ownSums);
     return both;
 }
 

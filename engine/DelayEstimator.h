@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FractionalSums.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -70,10 +72,37 @@ public:
 
     int maxDelaySamples() const { return maxLagSamples; }
 
+    /** The refinement sums of the last two centres of one window, kept by a caller that searches
+        the same window more than once: a later refinement or three-lag search around one of
+        those lags on the same arrays reads them instead of passing over the window again (the
+        sums are the same, so is every result). Two, because a search of both polarities refines
+        two lags. The arrays must not change while it is kept: start a fresh one for each window.
+        No allocation. */
+    class RefinementSums
+    {
+    public:
+        /** The sums around lag c of (boom, lav, n): kept ones, or filled in place of the older. */
+        const FractionalSums::Sums& around (FractionalSums::Function function, const float* boom, const float* lav,
+                                            std::int64_t n, std::int64_t c);
+
+    private:
+        struct Entry
+        {
+            FractionalSums::Sums sums;
+            const float* boom = nullptr;
+            const float* lav = nullptr;
+            std::int64_t length = 0;
+            std::int64_t centre = 0;
+        };
+        Entry entries[2];
+        int older = 0;
+    };
+
     /** Searches the lags [center - radius, center + radius] clipped to +-maxDelaySamples();
-        a negative radius stands for the whole range. Ties go to the lowest lag. */
+        a negative radius stands for the whole range. Ties go to the lowest lag. With `kept`,
+        reuses and keeps the refinement's sums of this window. */
     DelayEstimate estimateIntegerDelay (const float* boom, const float* lav, std::size_t numSamples,
-                                        int center, int radius) const;
+                                        int center, int radius, RefinementSums* kept = nullptr) const;
 
     /** The estimates of the target and of its negation (-lav), both over the same lags: each
         is bit-identical to estimateIntegerDelay on that target (a negated target negates every
@@ -84,7 +113,7 @@ public:
         DelayEstimate normal, inverted;
     };
     PolarityEstimates estimateBothPolarities (const float* boom, const float* lav, std::size_t numSamples,
-                                              int center, int radius) const;
+                                              int center, int radius, RefinementSums* kept = nullptr) const;
 
     /** Score of every lag in [minLag, maxLag] clipped to +-maxDelaySamples(); 0 for a lag without
         energy. Allocates the result. */

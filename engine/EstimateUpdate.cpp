@@ -72,6 +72,8 @@ void StreamingAligner::updateEstimate()
         return;
 
     weightAnalysisWindow (levels);
+    // The tracking after a lock refines again around the lag the search just refined.
+    DelayEstimator::RefinementSums windowSums;
 
     const std::int64_t acquisitionSamples = toSamples (settings.acquisitionMs);
     const bool baseAcquired = settings.gateOnActivity ? activeSamples >= acquisitionSamples
@@ -80,7 +82,7 @@ void StreamingAligner::updateEstimate()
 
     if (polarityDecided && locked)
     {
-        trackAfterLock();
+        trackAfterLock (windowSums);
         return;
     }
 
@@ -106,14 +108,14 @@ void StreamingAligner::updateEstimate()
     }
 
     const auto length = static_cast<std::size_t> (windowSamples);
-    const auto both = estimator->estimateBothPolarities (boomWindow.data(), lavWindow.data(), length, centre, radius);
+    const auto both = estimator->estimateBothPolarities (boomWindow.data(), lavWindow.data(), length, centre, radius, &windowSums);
     const double weight = settings.weightByLevel ? levels.boomDeviation * levels.lavDeviation : 1.0;
     gatherCandidates (both.normal, both.inverted, weight);
     decidePolarity (acquired);
 
     if (locked)
     {
-        trackAfterLock();
+        trackAfterLock (windowSums);
         return;
     }
     tryLock (acquired);

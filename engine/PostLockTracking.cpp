@@ -10,20 +10,20 @@
 namespace Veskar
 {
 
-void StreamingAligner::trackAfterLock()
+void StreamingAligner::trackAfterLock (DelayEstimator::RefinementSums& windowSums)
 {
     if (settings.holdAfterLock)
         return;
 
     const float* target = detectedPolarity < 0 ? invertedLavWindow.data() : lavWindow.data();
     if (settings.curveTracking)
-        trackAlongCurve (target);
+        trackAlongCurve (target, windowSums);
     else
-        researchAroundLock (target);
+        researchAroundLock (target, windowSums);
 }
 
 // Every lock publishes at once, so `lockedDelay` always holds a published delay to centre on.
-void StreamingAligner::trackAlongCurve (const float* target)
+void StreamingAligner::trackAlongCurve (const float* target, DelayEstimator::RefinementSums& windowSums)
 {
     const auto length = static_cast<std::size_t> (windowSamples);
     const int curveRadius = std::max (toSamples (settings.curveRadiusMs), 1);
@@ -73,7 +73,7 @@ void StreamingAligner::trackAlongCurve (const float* target)
     double refinedDelay = delay;
     if (settings.fractionalDelay)
     {
-        const auto e = estimator->estimateIntegerDelay (boomWindow.data(), target, length, delay, 1);
+        const auto e = estimator->estimateIntegerDelay (boomWindow.data(), target, length, delay, 1, &windowSums);
         if (std::abs (e.delaySamples - delay) <= 1)
         {
             refinedDelay = e.refinedDelaySamples;
@@ -87,11 +87,11 @@ void StreamingAligner::trackAlongCurve (const float* target)
     publish (delay, refinedDelay, score, detectedPolarity);
 }
 
-void StreamingAligner::researchAroundLock (const float* target)
+void StreamingAligner::researchAroundLock (const float* target, DelayEstimator::RefinementSums& windowSums)
 {
     const int radius = std::max (toSamples (settings.trackRadiusMs), 1);
     const auto e = estimator->estimateIntegerDelay (boomWindow.data(), target, static_cast<std::size_t> (windowSamples),
-                                                    lockedDelay, radius);
+                                                    lockedDelay, radius, &windowSums);
     if (settings.minCorrelation > e.correlation)
         return;
     // The search ran on the window of the detected polarity, so that is the polarity measured.

@@ -142,9 +142,9 @@ private:
     double lastAppliedGain() const;
 
     // After the lock: hold, curve tracking or local re-search.
-    void trackAfterLock();
-    void trackAlongCurve (const float* target);
-    void researchAroundLock (const float* target);
+    void trackAfterLock (DelayEstimator::RefinementSums& windowSums);
+    void trackAlongCurve (const float* target, DelayEstimator::RefinementSums& windowSums);
+    void researchAroundLock (const float* target, DelayEstimator::RefinementSums& windowSums);
 
     // Onset evidence and the coarse lock.
     void accumulateOnsetEvidence();

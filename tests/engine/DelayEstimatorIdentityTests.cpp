@@ -278,6 +278,35 @@ TEST (DelayEstimatorIdentity, bothPolaritiesMatchThePlainSearchesOfTheTargetAndO
     }
 }
 
+// Refinement sums kept across the searches of one window, as the aligner's tracking reuses them:
+// both polarities, then three-lag searches around each refined lag, a lag not refined yet and the
+// first again, on the target and on its negation (other arrays, so nothing may be reused there).
+TEST (DelayEstimatorIdentity, searchesThatKeepTheWindowsRefinementSumsMatchThePlainSearches)
+{
+    forRandomSearches (2612, 60 * caseScale,
+                       [] (const DelayEstimator& fast, const Reference::ReferenceDelayEstimator& plain, const Pair& pair, std::size_t n, Range range)
+                       {
+                           auto negated = pair.lav;
+                           for (auto& s : negated)
+                               s = -s;
+                           DelayEstimator::RefinementSums kept;
+                           const auto both = fast.estimateBothPolarities (pair.boom.data(), pair.lav.data(), n, range.center, range.radius, &kept);
+                           auto result = identical (both.normal, plain.estimateIntegerDelay (pair.boom.data(), pair.lav.data(), n, range.center, range.radius));
+                           if (! result)
+                               return result << " (normal)";
+                           const std::vector<float>* targets[] = { &pair.lav, &negated };
+                           for (const int centre : { both.normal.delaySamples, both.inverted.delaySamples, range.center, both.normal.delaySamples })
+                               for (const auto* lav : targets)
+                               {
+                                   result = identical (fast.estimateIntegerDelay (pair.boom.data(), lav->data(), n, centre, 1, &kept),
+                                                       plain.estimateIntegerDelay (pair.boom.data(), lav->data(), n, centre, 1));
+                                   if (! result)
+                                       return result << " (three lags around " << centre << (lav == &negated ? ", negated)" : ")");
+                               }
+                           return result;
+                       });
+}
+
 TEST (DelayEstimatorIdentity, nearlyEqualPeaksAndExactTiesResolveAsThePlainSearch)
 {
     // Tones make many peaks of nearly equal height; sparse impulses make exactly equal ones.

@@ -71,7 +71,11 @@ struct StreamingAlignerProbe
     void decidePolarity (bool acquired) { a.decidePolarity (acquired); }
     void tryLock (bool acquired) { a.tryLock (acquired); }
     void publish (int delay, double refinedDelay, double score, int polarity) { a.publish (delay, refinedDelay, score, polarity); }
-    void trackAfterLock() { a.trackAfterLock(); }
+    void trackAfterLock()
+    {
+        DelayEstimator::RefinementSums windowSums;
+        a.trackAfterLock (windowSums);
+    }
     void accumulateOnsetEvidence() { a.accumulateOnsetEvidence(); }
     void tryLockCoarseDelay (bool acquired) { a.tryLockCoarseDelay (acquired); }
 

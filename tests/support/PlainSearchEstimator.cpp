@@ -29,14 +29,14 @@ DelayEstimator::DelayEstimator (int rate, double maxDelayMs, bool absolute)
 DelayEstimator::~DelayEstimator() = default;
 
 DelayEstimate DelayEstimator::estimateIntegerDelay (const float* boom, const float* lav, std::size_t numSamples,
-                                                    int center, int radius) const
+                                                    int center, int radius, RefinementSums*) const
 {
     return engine->plain.estimateIntegerDelay (boom, lav, numSamples, center, radius);
 }
 
 // The two plain searches, the second on a negated copy of the target.
 DelayEstimator::PolarityEstimates DelayEstimator::estimateBothPolarities (const float* boom, const float* lav, std::size_t numSamples,
-                                                                         int center, int radius) const
+                                                                         int center, int radius, RefinementSums*) const
 {
     std::vector<float> negated (lav, lav + numSamples);
     for (auto& s : negated)
