@@ -129,6 +129,13 @@ const std::vector<Setting> savedSettings = {
     { "Modo", 1.0f }, { "Idioma", 1.0f }, { "Ajuste de retardo", 0.25f }, { "Polaridad", 1.0f }, { "Cantidad de fase", 0.375f },
 };
 
+/** Every parameter of `savedSettings` reads back its value on the instance. */
+void expectSavedSettings (juce::AudioPluginInstance& instance, const char* format)
+{
+    for (const auto& setting : savedSettings)
+        EXPECT_NEAR (parameterNamed (instance, setting.name)->getValue(), setting.normalised, 1e-6f) << format << " " << setting.name;
+}
+
 /** The text as JUCE 7.0.5's LV2 hosting reads a label of the description: a character per
     byte of its UTF-8, not the UTF-8 decoded. */
 juce::String bytePerCharacter (const juce::String& text)
@@ -233,8 +240,7 @@ TEST_P (PluginBinary, theStateRoundTripsThroughTheWrapper)
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     prepareAndReadLatency (*restored);
-    for (const auto& setting : savedSettings)
-        EXPECT_NEAR (parameterNamed (*restored, setting.name)->getValue(), setting.normalised, 1e-6f) << GetParam().name << " " << setting.name;
+    expectSavedSettings (*restored, GetParam().name);
     restored->releaseResources();
 }
 
@@ -275,8 +281,7 @@ TEST_P (PluginBinary, selectingTheProgramKeepsTheSettingsAndARestoredStateBrings
     setAll (others);
     instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     runBlock();
-    for (const auto& setting : savedSettings)
-        EXPECT_NEAR (parameterNamed (*instance, setting.name)->getValue(), setting.normalised, 1e-6f) << GetParam().name << " " << setting.name;
+    expectSavedSettings (*instance, GetParam().name);
     instance->releaseResources();
 }
 
