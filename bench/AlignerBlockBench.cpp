@@ -21,8 +21,8 @@ void worstBlock (benchmark::State& state, Runner runner, bool music, int rate)
     const auto recording = BlockShares::recordingAt (rate);
     BlockShares::BlockTimes times;
     for (auto _ : state)
-        times.add (state, runner (music, rate, recording.boom, recording.lav, { BlockShares::blockSize }).blockSeconds);
-    times.report (state, rate, music ? "music" : "dialogue");
+        times.add (state, runner (music, rate, recording.boom, recording.lav, { BlockShares::smallBlockSize }).blockSeconds);
+    times.report (state, rate, BlockShares::smallBlockSize, music ? "music" : "dialogue");
 }
 } // namespace
 

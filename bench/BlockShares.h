@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace BlockShares
 {
-constexpr std::size_t blockSize = 64;
+/** The small buffer of a real-time host, where the per-hop measurement weighs most. */
+constexpr std::size_t smallBlockSize = 64;
 
 struct Recording
 {
@@ -52,12 +54,12 @@ public:
         state.SetIterationTime (worst());
     }
 
-    void report (benchmark::State& state, int rate, const std::string& label) const
+    void report (benchmark::State& state, int rate, std::size_t blockSize, const std::string& label) const
     {
         const double blockDuration = static_cast<double> (blockSize) / rate;
         state.counters["worst_share"] = worst() / blockDuration;
         state.counters["mean_share"] = std::accumulate (best.begin(), best.end(), 0.0) / static_cast<double> (best.size()) / blockDuration;
-        state.SetLabel (label + ", 64-sample blocks, time = worst block");
+        state.SetLabel (label + ", " + std::to_string (blockSize) + "-sample blocks, time = worst block");
     }
 
 private:

@@ -1,8 +1,9 @@
-// The whole processor as a real-time host with a small buffer runs it: processBlock in 64-sample
-// blocks (input check, streaming aligner, delay lines, spectral stage, scope), for both modes at
-// 44.1, 48 and 96 kHz, on the recording of BlockShares::recordingAt (acquire, lock, re-arm,
-// acquire again). Reports the worst block and the mean as shares of the block's duration; the
-// mean share is the share of one core that one instance takes.
+// The whole processor as a real-time host runs it: processBlock (input check, streaming aligner,
+// delay lines, spectral stage, scope) in blocks of one host buffer size, for both modes at every
+// common rate from 44.1 to 192 kHz and every power-of-two buffer from 16 to 8192 samples, on the
+// recording of BlockShares::recordingAt (acquire, lock, re-arm, acquire again). Reports the worst
+// block and the mean as shares of the block's duration; the mean share is the share of one core
+// that one instance takes. One mode, rate or size alone: --benchmark_filter='dialogue/rate:96000/block:256/'.
 
 #include "BlockShares.h"
 #include "plugin/ProcessorHarness.h"
@@ -10,23 +11,33 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
 
 namespace
 {
-std::vector<double> blockSecondsOfOneRun (bool music, int rate, const BlockShares::Recording& recording)
+const BlockShares::Recording& recordingAt (int rate)
+{
+    static std::map<int, BlockShares::Recording> recordings;
+    auto [entry, isNew] = recordings.try_emplace (rate);
+    if (isNew)
+        entry->second = BlockShares::recordingAt (rate);
+    return entry->second;
+}
+
+std::vector<double> blockSecondsOfOneRun (bool music, int rate, std::size_t blockSize, const BlockShares::Recording& recording)
 {
     VeskarAudioProcessor processor;
     ProcessorHarness::setParameter (processor, "alignmentMode", music ? 1.0f : 0.0f);
-    processor.prepareToPlay (rate, static_cast<int> (BlockShares::blockSize));
+    processor.prepareToPlay (rate, static_cast<int> (blockSize));
 
-    juce::AudioBuffer<float> buffer (2, static_cast<int> (BlockShares::blockSize));
+    juce::AudioBuffer<float> buffer (2, static_cast<int> (blockSize));
     juce::MidiBuffer midi;
     std::vector<double> seconds;
-    seconds.reserve (recording.lav.size() / BlockShares::blockSize);
-    for (std::size_t position = 0; position + BlockShares::blockSize <= recording.lav.size(); position += BlockShares::blockSize)
+    seconds.reserve (recording.lav.size() / blockSize);
+    for (std::size_t position = 0; position + blockSize <= recording.lav.size(); position += blockSize)
     {
-        std::copy_n (recording.lav.data() + position, BlockShares::blockSize, buffer.getWritePointer (0));
-        std::copy_n (recording.boom.data() + position, BlockShares::blockSize, buffer.getWritePointer (1));
+        std::copy_n (recording.lav.data() + position, blockSize, buffer.getWritePointer (0));
+        std::copy_n (recording.boom.data() + position, blockSize, buffer.getWritePointer (1));
         const auto start = std::chrono::steady_clock::now();
         processor.processBlock (buffer, midi);
         seconds.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
@@ -35,22 +46,29 @@ std::vector<double> blockSecondsOfOneRun (bool music, int rate, const BlockShare
     return seconds;
 }
 
-void processorBlock (benchmark::State& state, bool music, int rate)
+void processorBlock (benchmark::State& state, bool music)
 {
-    const auto recording = BlockShares::recordingAt (rate);
+    const auto rate = static_cast<int> (state.range (0));
+    const auto blockSize = static_cast<std::size_t> (state.range (1));
+    const auto& recording = recordingAt (rate);
     BlockShares::BlockTimes times;
     for (auto _ : state)
-        times.add (state, blockSecondsOfOneRun (music, rate, recording));
-    times.report (state, rate, music ? "music" : "dialogue");
+        times.add (state, blockSecondsOfOneRun (music, rate, blockSize, recording));
+    times.report (state, rate, blockSize, music ? "music" : "dialogue");
+}
+
+void hostSettings (benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames ({ "rate", "block" });
+    for (const int rate : { 44100, 48000, 88200, 96000, 176400, 192000 })
+        for (int blockSize = 16; blockSize <= 8192; blockSize *= 2)
+            benchmark->Args ({ rate, blockSize });
+    benchmark->UseManualTime()->Iterations (3)->Unit (benchmark::kMicrosecond);
 }
 } // namespace
 
-BENCHMARK_CAPTURE (processorBlock, dialogue_44k1, false, 44100)->UseManualTime()->Iterations (3)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (processorBlock, music_44k1, true, 44100)->UseManualTime()->Iterations (3)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (processorBlock, dialogue_48k, false, 48000)->UseManualTime()->Iterations (3)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (processorBlock, music_48k, true, 48000)->UseManualTime()->Iterations (3)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (processorBlock, dialogue_96k, false, 96000)->UseManualTime()->Iterations (3)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (processorBlock, music_96k, true, 96000)->UseManualTime()->Iterations (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processorBlock, dialogue, false)->Apply (hostSettings);
+BENCHMARK_CAPTURE (processorBlock, music, true)->Apply (hostSettings);
 
 int main (int argc, char** argv)
 {
