@@ -1,12 +1,12 @@
 #include "SavedState.h"
 
 #include "PluginProcessor.h"
+#include "XmlElementReader.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,22 +20,6 @@ constexpr juce::uint32 binaryXmlMagic = 0x21324356; // "VC2!", the framework's c
 const juce::Identifier paramType ("PARAM");
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
-
-bool startsWith (const char* text, std::size_t length, std::size_t at, const char* prefix) noexcept
-{
-    const auto prefixLength = std::strlen (prefix);
-    return at + prefixLength <= length && std::memcmp (text + at, prefix, prefixLength) == 0;
-}
-
-/** Position just past `terminator` at or after `from`, or `length` when there is none. */
-std::size_t skipPast (const char* text, std::size_t length, std::size_t from, const char* terminator) noexcept
-{
-    const auto terminatorLength = std::strlen (terminator);
-    for (auto i = from; i + terminatorLength <= length; ++i)
-        if (std::memcmp (text + i, terminator, terminatorLength) == 0)
-            return i + terminatorLength;
-    return length;
-}
 
 /** A value that is a finite number, written as nothing but that number, with a decimal point
     whatever the process's locale (strtod would follow LC_NUMERIC and stop at the point under a
@@ -112,118 +96,6 @@ void writeNumbersAsText (juce::ValueTree& tree)
         writeNumbersAsText (child);
 }
 
-bool isWellFormedUtf8 (const char* text, std::size_t length) noexcept
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
-    std::size_t i = 0;
-    while (i < length && bytes[i] != 0)
-    {
-        const auto lead = bytes[i];
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        // The continuation bytes a lead byte needs, and the range its first one must lie in,
-        // which rules out overlong forms, surrogates and code points beyond U+10FFFF.
-        std::size_t continuations = 0;
-        unsigned char low = 0x80, high = 0xbf;
-        if (lead >= 0xc2 && lead <= 0xdf)      continuations = 1;
-        else if (lead == 0xe0)                 { continuations = 2; low = 0xa0; }
-        else if (lead >= 0xe1 && lead <= 0xec) continuations = 2;
-        else if (lead == 0xed)                 { continuations = 2; high = 0x9f; }
-        else if (lead >= 0xee && lead <= 0xef) continuations = 2;
-        else if (lead == 0xf0)                 { continuations = 3; low = 0x90; }
-        else if (lead >= 0xf1 && lead <= 0xf3) continuations = 3;
-        else if (lead == 0xf4)                 { continuations = 3; high = 0x8f; }
-        else                                   return false;
-
-        if (length - i <= continuations)
-            return false;
-        for (std::size_t k = 1; k <= continuations; ++k)
-        {
-            const auto byte = bytes[i + k];
-            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xbf))
-                return false;
-        }
-        i += continuations + 1;
-    }
-    return true;
-}
-
-bool holdsRefusedMarkup (const char* text, std::size_t length, int nestingLimit) noexcept
-{
-    int depth = 0;
-    std::size_t i = 0;
-    while (i < length)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (startsWith (text, length, i, "<!--"))
-        {
-            i = skipPast (text, length, i + 4, "-->");
-            continue;
-        }
-        if (startsWith (text, length, i, "<![CDATA["))
-        {
-            i = skipPast (text, length, i + 9, "]]>");
-            continue;
-        }
-        if (startsWith (text, length, i, "<!"))
-            return true;
-        if (startsWith (text, length, i, "<?"))
-        {
-            // Inside an element the framework's parser loops for ever on a processing
-            // instruction that text follows: only the XML declaration, first, is let through.
-            if (i != 0)
-                return true;
-            i = skipPast (text, length, i + 2, "?>");
-            continue;
-        }
-        if (startsWith (text, length, i, "</"))
-        {
-            // A '<' before the closing tag's end is not XML either, and the parser reads on into
-            // it as markup (an entity before such a tag made it loop for ever).
-            auto j = i + 2;
-            while (j < length && text[j] != '>' && text[j] != '<')
-                ++j;
-            if (j < length && text[j] == '<')
-                return true;
-            depth = std::max (0, depth - 1);
-            i = j + 1;
-            continue;
-        }
-
-        // An opening tag: find its end outside quoted attribute values. A '<' anywhere in it is
-        // not XML, and past a malformed attribute the parser would read it as markup.
-        char quote = 0;
-        auto j = i + 1;
-        for (; j < length; ++j)
-        {
-            if (text[j] == '<')
-                return true;
-            if (quote != 0)
-            {
-                if (text[j] == quote)
-                    quote = 0;
-            }
-            else if (text[j] == '"' || text[j] == '\'')
-                quote = text[j];
-            else if (text[j] == '>')
-                break;
-        }
-        const bool selfClosing = j < length && text[j - 1] == '/';
-        if (! selfClosing && ++depth > nestingLimit)
-            return true;
-        i = j + 1;
-    }
-    return false;
-}
-
 std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
@@ -233,12 +105,36 @@ std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes)
     if (storedLength <= 0)
         return nullptr;
 
+    // The framework reads the text up to its first zero byte: a stored length beyond the data
+    // takes in the container's closing zero.
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto length = static_cast<std::size_t> (std::min (sizeInBytes - 8, storedLength));
-    if (! isWellFormedUtf8 (text, length) || holdsRefusedMarkup (text, length, maxNestingDepth))
-        return nullptr;
+    const auto* const end = text + std::min (sizeInBytes - 8, storedLength);
+    return XmlElementReader::parse (text, static_cast<std::size_t> (std::find (text, end, '\0') - text), maxNestingDepth);
+}
 
-    return juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (length)));
+bool declaresBinaryBeyondItsData (const juce::XmlElement& element)
+{
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        if (! element.getAttributeName (i).startsWith ("base64:"))
+            continue;
+
+        // The tree reads such a value as "<byte count>.<base64 characters>", the count as the
+        // framework reads an int; a value without a '.' stays text.
+        const auto value = element.getAttributeValue (i);
+        const auto dot = value.indexOfChar ('.');
+        if (dot < 0)
+            continue;
+        const auto declaredBytes = static_cast<juce::int64> (value.substring (0, dot).getIntValue());
+        const auto characters = static_cast<juce::int64> (value.length() - dot - 1);
+        if (declaredBytes < 0 || declaredBytes > (characters * 6 + 7) / 8)
+            return true;
+    }
+
+    for (const auto* child : element.getChildIterator())
+        if (declaresBinaryBeyondItsData (*child))
+            return true;
+    return false;
 }
 
 bool repeatsAPropertyName (const juce::ValueTree& tree)
@@ -257,7 +153,7 @@ bool repeatsAPropertyName (const juce::ValueTree& tree)
 juce::ValueTree readState (const void* data, int sizeInBytes, const juce::Identifier& stateType)
 {
     const auto xml = readXml (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()) || declaresBinaryBeyondItsData (*xml))
         return {};
 
     auto tree = juce::ValueTree::fromXml (*xml);

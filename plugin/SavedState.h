@@ -1,9 +1,9 @@
 #pragma once
 
-// Reading a saved state safely: the binary XML container's checks, a guard against documents
-// nested deep enough to exhaust the stack while parsed, and the settling of the restored
-// tree's parameter children so that the parameter tree reads only what it should. Numbers are
-// written and read as text the same way under every locale.
+// Reading a saved state safely: the binary XML container's checks, the XML read by a parser made
+// for untrusted input (never the framework's own), and the settling of the restored tree's
+// parameter children so that the parameter tree reads only what it should. Numbers are written
+// and read as text the same way under every locale.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,37 +11,33 @@
 
 namespace SavedState
 {
-/** Deepest element nesting accepted; a saved state nests two deep. */
+/** Deepest element nesting accepted; a saved state nests two deep. A tree made from the
+    document recurses per level, so the limit keeps a host's stack safe. */
 inline constexpr int maxNestingDepth = 64;
 
-/** The XML document of a saved block, or null when the block is not one (null data, fewer than
-    9 bytes, another magic number, a stored length of 0 or less, text that is not well-formed
-    UTF-8 or does not parse) or when its markup is refused (see holdsRefusedMarkup). Allocates. */
+/** The XML document of a saved block, read by XmlElementReader, or null when the block is not
+    one: null data, fewer than 9 bytes, another magic number, a stored length of 0 or less, or
+    text (up to its first zero byte) that the reader refuses: not well-formed XML in well-formed
+    UTF-8, a document type declaration, or elements nested deeper than maxNestingDepth.
+    Allocates. */
 std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes);
 
-/** True when `text`, up to its first zero byte, is well-formed UTF-8: no overlong form, no
-    surrogate, nothing beyond U+10FFFF, no sequence cut short. The framework's parser steps over
-    a malformed sequence by the length its first byte claims, even past the end of the text, and
-    its own check lets overlong forms through, which then save as other text. */
-bool isWellFormedUtf8 (const char* text, std::size_t length) noexcept;
+/** True when an attribute of the element or of a descendant is one that a tree reads as binary
+    data ("base64:x" = "<byte count>.<base64 characters>") and declares a negative byte count or
+    more bytes than its characters carry. The framework sizes the data to the count before
+    decoding: a negative count throws out of the restore, a large one takes gigabytes. Recurses
+    per level. */
+bool declaresBinaryBeyondItsData (const juce::XmlElement& element);
 
-/** True when the markup in `text` holds what the framework's parser must not see: elements
-    nested deeper than `nestingLimit` (the parser recurses per level), a declaration (`<!` other
-    than a comment or CDATA section: a document type's entities would be expanded), a
-    processing instruction other than a leading XML declaration (on which the parser can loop
-    for ever), or a '<' inside a tag (which it may read as markup the scan did not count).
-    Scans without parsing, in constant stack. */
-bool holdsRefusedMarkup (const char* text, std::size_t length, int nestingLimit) noexcept;
-
-/** True when a node of the tree holds two properties of one name: its element repeated an
-    attribute (which well-formed XML forbids and the framework's parser lets through), or had
-    both "x" and "base64:x". The parameter tree would read the first and a later save write the
+/** True when a node of the tree holds two properties of one name: its element had both "x" and
+    "base64:x", which the tree reads as two properties "x" (a repeated attribute is not XML, so
+    the reader refuses it). The parameter tree would read the first and a later save write the
     last, so such a state is refused. */
 bool repeatsAPropertyName (const juce::ValueTree& tree);
 
 /** The tree a saved block restores: the block's XML (see readXml) as a tree, when its root tag
-    is `stateType` in any letter case and no node repeats a property name; otherwise an invalid
-    tree. Allocates. */
+    is `stateType` in any letter case, no binary attribute declares more than it carries and no
+    node repeats a property name; otherwise an invalid tree. Allocates. */
 juce::ValueTree readState (const void* data, int sizeInBytes, const juce::Identifier& stateType);
 
 /** The framework's text for a number, as juce::var writes it ("0.0", "1.5", "33.29999923706055",

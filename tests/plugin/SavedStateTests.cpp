@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "fuzz/StateRoundTrip.h"
 #include "SavedState.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/ProcessorState.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -191,15 +193,23 @@ TEST (SavedState, blocksThatAreNotOurStateChangeNothing)
         { "an attribute repeated in base64",
           containerFor ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\" base64:value=\""
                         + juce::MemoryBlock ("3", 1).toBase64Encoding() + "\"/></VeskarState>") },
+        { "binary data of a negative length", containerFor ("<VeskarState base64:note=\"-4.AB\"><PARAM id=\"delayOffsetMs\" value=\"7\"/></VeskarState>") },
+        { "binary data longer than its text",
+          containerFor ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\" base64:note=\"2000000000.AB\"/></VeskarState>") },
         { "a repeated root attribute", containerFor ("<VeskarState a=\"1\" a=\"2\"><PARAM id=\"delayOffsetMs\" value=\"7\"/></VeskarState>") },
-        { "a processing instruction followed by text inside the root",
-          containerFor ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/><?x y?> text</VeskarState>") },
+        { "an unfinished character reference",
+          containerFor ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/>&#</VeskarState>") },
+        { "a closing tag that does not match", containerFor ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"></VeskarState>") },
+        { "a '<' inside an attribute value", containerFor ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"<7\"/></VeskarState>") },
+        { "text after the root element", containerFor ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/></VeskarState><x/>") },
         { "text that is not UTF-8",
           StateContainer::aroundBytes ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/><!-- \xff --></VeskarState>") },
         { "an overlong UTF-8 form",
           StateContainer::aroundBytes ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/><!-- \xc1\xad --></VeskarState>") },
         { "a document type with entities",
           containerFor ("<!DOCTYPE VeskarState [<!ENTITY e \"<PARAM id='delayOffsetMs' value='7'/>\">]><VeskarState>&e;</VeskarState>") },
+        { "a document type without entities",
+          containerFor ("<!DOCTYPE VeskarState><VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/></VeskarState>") },
     };
 
     for (const auto& c : cases)
@@ -228,7 +238,7 @@ TEST (SavedState, aStoredLengthBeyondTheDataIsCutToTheData)
     EXPECT_EQ (processor.parameters.getRawParameterValue ("phaseAmount")->load(), 25.0f);
 }
 
-TEST (SavedState, aDeeplyNestedBlockIsRejectedBeforeParsingOnASmallStack)
+TEST (SavedState, aDeeplyNestedBlockIsRefusedOnASmallStack)
 {
     constexpr int depth = 100000;
     juce::String text ("<VeskarState>");
@@ -256,31 +266,13 @@ TEST (SavedState, aDeeplyNestedBlockIsRejectedBeforeParsingOnASmallStack)
     EXPECT_EQ (parameterValues (processor), movedValues);
 }
 
-TEST (SavedState, theMarkupScanCountsOnlyRealElementsAndRefusesWhatTheParserCannotTake)
-{
-    const auto refused = [] (const char* text, int limit) { return SavedState::holdsRefusedMarkup (text, std::strlen (text), limit); };
-    EXPECT_FALSE (refused ("<a><b/><c></c></a>", 2));
-    EXPECT_TRUE (refused ("<a><b><c/></b></a>", 1));
-    EXPECT_FALSE (refused ("<a><b x=\"/c>d\" y='>'/></a>", 1)) << "a tag's end inside attribute values";
-    EXPECT_TRUE (refused ("<a><b x=\"<c>\"/></a>", 10)) << "a '<' inside an attribute value";
-    EXPECT_TRUE (refused ("<a><b x <c/></a>", 10)) << "a '<' inside a tag";
-    EXPECT_TRUE (refused ("<a>x</a <b/>", 10)) << "a '<' inside a closing tag";
-    EXPECT_TRUE (refused ("<e>&#30\"/></Veskrt<??>t", 10)) << "a processing instruction inside a closing tag";
-    EXPECT_FALSE (refused ("<a><!-- <b><c> --><![CDATA[<b><c>]]></a>", 1)) << "comments and CDATA";
-    EXPECT_FALSE (refused ("<?xml version=\"1.0\"?><a/>", 1));
-    EXPECT_TRUE (refused ("<!DOCTYPE a><a/>", 10)) << "declarations are refused";
-    EXPECT_TRUE (refused ("<?xml version=\"1.0\"?><?other x?><a/>", 10)) << "a processing instruction after the declaration";
-    EXPECT_TRUE (refused ("<a><?x y?> text</a>", 10)) << "a processing instruction inside an element";
-}
-
-TEST (SavedState, onlyWellFormedUtf8IsHandedToTheParser)
+TEST (SavedState, onlyWellFormedUtf8Restores)
 {
     struct Case { const char* what; std::string bytes; bool wellFormed; };
     const Case cases[] = {
-        { "ASCII", "<a b=\"1\"/>", true },
+        { "ASCII", "abc", true },
         { "two, three and four byte forms", "\xc3\xb1 \xe2\x82\xac \xf0\x9f\x8e\xa4", true },
         { "highest code point", "\xf4\x8f\xbf\xbf", true },
-        { "text after a zero byte is not read", std::string ("a\0\xff", 3), true },
         { "a lead byte at the end", "abc\xc3", false },
         { "a lead byte that claims five continuation bytes", "\xfc\x80\x80\x80\x80\x80", false },
         { "a stray continuation byte", "a\x80", false },
@@ -291,7 +283,111 @@ TEST (SavedState, onlyWellFormedUtf8IsHandedToTheParser)
         { "a continuation byte missing in the middle", "\xe2\x82(", false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (SavedState::isWellFormedUtf8 (c.bytes.data(), c.bytes.size()), c.wellFormed) << c.what;
+    {
+        VeskarAudioProcessor processor;
+        moveEveryParameter (processor);
+        restore (processor, StateContainer::aroundBytes ("<VeskarState note=\"" + c.bytes + "\"><PARAM id=\"delayOffsetMs\" value=\"7\"/></VeskarState>"));
+        EXPECT_EQ (processor.parameters.getRawParameterValue ("delayOffsetMs")->load(), c.wellFormed ? 7.0f : -4.5f) << c.what;
+    }
+
+    VeskarAudioProcessor processor;
+    restore (processor, StateContainer::aroundBytes ("<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/></VeskarState>" + std::string ("\0\xff", 2)));
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("delayOffsetMs")->load(), 7.0f) << "text after a zero byte is not read";
+}
+
+TEST (SavedState, markupOtherThanElementsAndAttributesIsPassedOver)
+{
+    VeskarAudioProcessor processor;
+    restore (processor, containerFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <!-- saved --><VeskarState>text"
+                                      "<?x y?> more<PARAM id=\"delayOffsetMs\" value=\"7\"><![CDATA[<PARAM id=\"phaseAmount\" value=\"5\"/>]]></PARAM>"
+                                      "<!-- <PARAM id=\"polarityMode\" value=\"1\"/> --></VeskarState>"));
+    EXPECT_EQ (parameterValues (processor), (Values { 0.0f, 0.0f, 7.0f, 0.0f, 100.0f }));
+}
+
+namespace
+{
+/** Random text drawn from every character the framework escapes when it writes XML, and from
+    every length of UTF-8 form. (The framework also writes control characters other than tab and
+    line ends, as character references that XML forbids and the reader refuses; no state we read
+    can hold one.) */
+juce::String randomText (juce::Random& random)
+{
+    static const juce::juce_wchar characters[] = { '&', '<', '>', '"', '\'', '\t', '\n', '\r', ' ', 'a', 'Z', '0', '.', ';', '#',
+                                                   0xe9, 0xf1, 0x20ac, 0x4e2d, 0xfffd, 0x1f3a4, 0x10ffff };
+    juce::String text;
+    for (int length = random.nextInt (12); length > 0; --length)
+        text += juce::String::charToString (characters[random.nextInt (static_cast<int> (std::size (characters)))]);
+    return text;
+}
+
+/** A state tree as a restored block may hold it: root properties of every kind the tree writes
+    (text, numbers, binary data), and a "PARAM" child for every parameter at a random value. The
+    names are ASCII: the framework's reader refuses the other names it writes. */
+juce::ValueTree randomStateTree (juce::Random& random, VeskarAudioProcessor& processor)
+{
+    static const char* const names[] = { "interfaceLanguage", "take", "note-1", "a.b_c", "_x", "base64:y", "X:y" };
+    juce::ValueTree tree (processor.parameters.state.getType());
+    for (int count = random.nextInt (5); count > 0; --count)
+    {
+        const juce::Identifier name (juce::String::fromUTF8 (names[random.nextInt (static_cast<int> (std::size (names)))]));
+        switch (random.nextInt (4))
+        {
+            case 0:  tree.setProperty (name, randomText (random), nullptr); break;
+            case 1:  tree.setProperty (name, (random.nextDouble() - 0.5) * std::pow (10.0, random.nextInt (20) - 10), nullptr); break;
+            case 2:  tree.setProperty (name, random.nextInt(), nullptr); break;
+            default:
+            {
+                juce::MemoryBlock data (static_cast<size_t> (random.nextInt (9)));
+                random.fillBitsRandomly (data.getData(), data.getSize());
+                tree.setProperty (name, data, nullptr);
+                break;
+            }
+        }
+    }
+    for (const auto* id : ParameterIds::all)
+    {
+        const auto& range = processor.parameters.getParameter (id)->getNormalisableRange();
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", juce::String (id), nullptr);
+        child.setProperty ("value", range.convertFrom0to1 (random.nextFloat()), nullptr);
+        tree.appendChild (child, nullptr);
+    }
+    return tree;
+}
+
+void expectBothReadersAgree (const juce::MemoryBlock& block, const char* what)
+{
+    const auto ours = SavedState::readXml (block.getData(), static_cast<int> (block.getSize()));
+    const auto theirs = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    ASSERT_NE (theirs, nullptr) << what << ": " << juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, static_cast<int> (block.getSize()) - 9);
+    ASSERT_NE (ours, nullptr) << what << ": " << theirs->toString();
+    EXPECT_TRUE (ours->isEquivalentTo (theirs.get(), false)) << what << ":\n" << ours->toString() << "\nagainst\n" << theirs->toString();
+}
+} // namespace
+
+TEST (SavedState, everyBlockTheFrameworkWritesReadsAsTheFrameworksOwnReaderReadsIt)
+{
+    juce::Random random (19);
+    for (int round = 0; round < 100; ++round)
+    {
+        VeskarAudioProcessor restored;
+        const auto tree = randomStateTree (random, restored);
+        juce::MemoryBlock written;
+        juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), written);
+        expectBothReadersAgree (written, "a tree's block");
+        restore (restored, written);
+
+        // What the processor then saves, with its parameters moved, restores to the same values
+        // and from there saves back byte for byte.
+        for (const auto* id : ParameterIds::all)
+            restored.parameters.getParameter (id)->setValueNotifyingHost (random.nextFloat());
+        const auto block = saved (restored);
+        expectBothReadersAgree (block, "the processor's block");
+        VeskarAudioProcessor reloaded;
+        restore (reloaded, block);
+        EXPECT_EQ (parameterValues (reloaded), parameterValues (restored));
+        EXPECT_EQ (StateRoundTrip::faultIn (block.getData(), block.getSize()), "");
+    }
 }
 
 TEST (SavedState, numbersAreWrittenAsTheFrameworkWritesThemInTheClassicLocale)
