@@ -109,12 +109,15 @@ std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes)
     // takes in the container's closing zero.
     const auto* text = static_cast<const char*> (data) + 8;
     const auto* const end = text + std::min (sizeInBytes - 8, storedLength);
-    return XmlElementReader::parse (text, static_cast<std::size_t> (std::find (text, end, '\0') - text), maxNestingDepth);
+    const auto length = static_cast<std::size_t> (std::find (text, end, '\0') - text);
+    if (length > maxTextBytes)
+        return nullptr;
+    return XmlElementReader::parse (text, length, maxNestingDepth);
 }
 
 bool declaresBinaryBeyondItsData (const juce::XmlElement& element)
 {
-    for (int i = 0; i < element.getNumAttributes(); ++i)
+    for (int i = 0, count = element.getNumAttributes(); i < count; ++i)
     {
         if (! element.getAttributeName (i).startsWith ("base64:"))
             continue;

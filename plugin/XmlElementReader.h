@@ -16,7 +16,9 @@ namespace XmlElementReader
     from the result would leave them out. The text is read as UTF-8 whatever encoding it
     declares, as the framework reads it. Null when the text is not a well-formed XML document in
     well-formed UTF-8, when it holds a document type declaration (whose entities would be
-    expanded) or nests elements deeper than `nestingLimit`. Every name the parser takes is one
+    expanded) or nests elements deeper than `nestingLimit`. That includes references to the
+    characters XML forbids (controls other than tab and line ends, U+FFFE, U+FFFF), which the
+    framework writes for them and its own reader takes. Every name the parser takes is one
     the framework takes too: both follow XML's rule for names. Parses without recursion;
     allocates. */
 std::unique_ptr<juce::XmlElement> parse (const char* text, std::size_t length, int nestingLimit);

@@ -229,6 +229,25 @@ TEST (SavedState, blocksThatAreNotOurStateChangeNothing)
     EXPECT_EQ (parameterValues (processor), movedValues);
 }
 
+TEST (SavedState, aTextLongerThanASavedStateCanBeIsRefused)
+{
+    // Padded with a comment to the limit, and then one byte over it; a zero byte ends the text.
+    const std::string start = "<VeskarState><PARAM id=\"delayOffsetMs\" value=\"7\"/><!--", end = "--></VeskarState>";
+    const std::string atTheLimit = start + std::string (SavedState::maxTextBytes - start.size() - end.size(), 'x') + end;
+    struct Case { const char* what; std::string text; bool restores; };
+    const Case cases[] = {
+        { "at the limit", atTheLimit, true },
+        { "at the limit, then a zero byte and more", atTheLimit + std::string ("\0xx", 3), true },
+        { "one byte over the limit", " " + atTheLimit, false },
+    };
+    for (const auto& c : cases)
+    {
+        VeskarAudioProcessor processor;
+        restore (processor, StateContainer::aroundBytes (c.text));
+        EXPECT_EQ (processor.parameters.getRawParameterValue ("delayOffsetMs")->load(), c.restores ? 7.0f : 0.0f) << c.what;
+    }
+}
+
 TEST (SavedState, aStoredLengthBeyondTheDataIsCutToTheData)
 {
     auto block = containerFor ("<VeskarState><PARAM id=\"phaseAmount\" value=\"25\"/></VeskarState>");
@@ -308,8 +327,8 @@ namespace
 {
 /** Random text drawn from every character the framework escapes when it writes XML, and from
     every length of UTF-8 form. (The framework also writes control characters other than tab and
-    line ends, as character references that XML forbids and the reader refuses; no state we read
-    can hold one.) */
+    line ends, U+FFFE and U+FFFF, as character references that XML forbids and the reader
+    refuses; no state it reads can hold one.) */
 juce::String randomText (juce::Random& random)
 {
     static const juce::juce_wchar characters[] = { '&', '<', '>', '"', '\'', '\t', '\n', '\r', ' ', 'a', 'Z', '0', '.', ';', '#',
@@ -322,10 +341,11 @@ juce::String randomText (juce::Random& random)
 
 /** A state tree as a restored block may hold it: root properties of every kind the tree writes
     (text, numbers, binary data), and a "PARAM" child for every parameter at a random value. The
-    names are ASCII: the framework's reader refuses the other names it writes. */
+    names are ASCII (the framework's reader refuses the other names it writes) and none starts
+    with "base64:" (the tree would read it back as binary data). */
 juce::ValueTree randomStateTree (juce::Random& random, VeskarAudioProcessor& processor)
 {
-    static const char* const names[] = { "interfaceLanguage", "take", "note-1", "a.b_c", "_x", "base64:y", "X:y" };
+    static const char* const names[] = { "interfaceLanguage", "take", "note-1", "a.b_c", "_x", "X:y" };
     juce::ValueTree tree (processor.parameters.state.getType());
     for (int count = random.nextInt (5); count > 0; --count)
     {
@@ -362,6 +382,9 @@ void expectBothReadersAgree (const juce::MemoryBlock& block, const char* what)
     ASSERT_NE (theirs, nullptr) << what << ": " << juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, static_cast<int> (block.getSize()) - 9);
     ASSERT_NE (ours, nullptr) << what << ": " << theirs->toString();
     EXPECT_TRUE (ours->isEquivalentTo (theirs.get(), false)) << what << ":\n" << ours->toString() << "\nagainst\n" << theirs->toString();
+
+    const auto restored = SavedState::readState (block.getData(), static_cast<int> (block.getSize()), "VeskarState");
+    EXPECT_TRUE (restored.isEquivalentTo (juce::ValueTree::fromXml (*theirs))) << what << ": " << theirs->toString();
 }
 } // namespace
 

@@ -95,6 +95,7 @@ TEST (XmlElementReader, refusesElementsNestedDeeperThanTheLimit)
 {
     EXPECT_NE (parse (nested (64), 64), nullptr);
     EXPECT_EQ (parse (nested (65), 64), nullptr);
+    EXPECT_EQ (parse ("<a><b/></a>", 1), nullptr) << "an empty element, whose end comes with its start";
     EXPECT_EQ (parse (nested (200000), 64), nullptr);
 }
 
