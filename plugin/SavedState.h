@@ -18,15 +18,14 @@ inline constexpr int maxNestingDepth = 64;
 
 /** Longest XML text accepted, in bytes; a saved state holds a few hundred. The framework builds
     and saves a tree in time that grows with the square of an element's attributes or children,
-    so a longer text could hold a host for minutes; at this length it takes milliseconds. */
+    so a longer text could hold a host for minutes; at this length it takes under a second. */
 inline constexpr std::size_t maxTextBytes = 64 * 1024;
 
 /** The XML document of a saved block, read by XmlElementReader, or null when the block is not
     one: null data, fewer than 9 bytes, another magic number, a stored length of 0 or less, text
     (up to its first zero byte) longer than maxTextBytes, or text that the reader refuses: not
     well-formed XML in well-formed UTF-8, a document type declaration, or elements nested deeper
-    than maxNestingDepth.
-    Allocates. */
+    than maxNestingDepth. Allocates. */
 std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes);
 
 /** True when an attribute of the element or of a descendant is one that a tree reads as binary
