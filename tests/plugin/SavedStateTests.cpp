@@ -383,8 +383,12 @@ void expectBothReadersAgree (const juce::MemoryBlock& block, const char* what)
     ASSERT_NE (ours, nullptr) << what << ": " << theirs->toString();
     EXPECT_TRUE (ours->isEquivalentTo (theirs.get(), false)) << what << ":\n" << ours->toString() << "\nagainst\n" << theirs->toString();
 
+    // Compared as the XML each tree writes: the framework compares two empty binary values with
+    // memcmp on null pointers.
     const auto restored = SavedState::readState (block.getData(), static_cast<int> (block.getSize()), "VeskarState");
-    EXPECT_TRUE (restored.isEquivalentTo (juce::ValueTree::fromXml (*theirs))) << what << ": " << theirs->toString();
+    ASSERT_TRUE (restored.isValid()) << what << ": " << theirs->toString();
+    EXPECT_TRUE (restored.createXml()->isEquivalentTo (juce::ValueTree::fromXml (*theirs).createXml().get(), false))
+        << what << ": " << theirs->toString();
 }
 } // namespace
 

@@ -99,7 +99,7 @@ TEST (XmlElementReader, refusesElementsNestedDeeperThanTheLimit)
     EXPECT_EQ (parse (nested (200000), 64), nullptr);
 }
 
-TEST (XmlElementReader, takesOnlyNamesTheFrameworkTakes)
+TEST (XmlElementReader, takesNoNameTheFrameworkRefuses)
 {
     // The framework asserts on a tag or attribute name it does not take: try every character of
     // the basic plane, and characters across the others, at the start of a name and inside one.
@@ -112,14 +112,18 @@ TEST (XmlElementReader, takesOnlyNamesTheFrameworkTakes)
 
     for (const auto c : characters)
     {
-        const auto character = juce::String::charToString (c).toStdString();
+        const auto character = juce::String::charToString (c);
         for (const auto& name : { character, "a" + character })
         {
-            if (const auto xml = parse ("<" + name + " " + name + "=\"\"/>"))
-            {
+            // Only a name the framework refuses can go wrong; the parse may still succeed where
+            // the character is markup, with other names.
+            if (juce::XmlElement::isValidXmlName (name))
+                continue;
+            if (const auto xml = parse ("<" + name.toStdString() + "/>"))
                 ASSERT_TRUE (juce::XmlElement::isValidXmlName (xml->getTagName())) << std::hex << static_cast<int> (c);
-                ASSERT_TRUE (juce::XmlElement::isValidXmlName (xml->getAttributeName (0))) << std::hex << static_cast<int> (c);
-            }
+            if (const auto xml = parse ("<b " + name.toStdString() + "=\"\"/>"))
+                for (int i = 0; i < xml->getNumAttributes(); ++i)
+                    ASSERT_TRUE (juce::XmlElement::isValidXmlName (xml->getAttributeName (i))) << std::hex << static_cast<int> (c);
         }
     }
 }
