@@ -85,7 +85,7 @@ TEST (XmlElementReader, refusesWhatIsNotAWellFormedDocumentOrDeclaresADocumentTy
         { "a second root element", "<a/><b/>" },
         { "a document type", "<!DOCTYPE a><a/>" },
         { "a document type with entities", "<!DOCTYPE a [<!ENTITY e \"<b/>\">]><a>&e;</a>" },
-        { "a processing instruction inside a closing tag", "<e>&#30\"/></Veskrt<??>t" },
+        { "a processing instruction inside a closing tag", "<e>&#30\"/></Veskrt<?" "?>t" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (parse (c.text), nullptr) << c.what;
