@@ -115,24 +115,30 @@ std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes)
     return XmlElementReader::parse (text, length, maxNestingDepth);
 }
 
+bool base64DeclaresBeyondItsData (juce::StringRef text)
+{
+    // The count is read as the framework reads it: the text before the first '.' as an int.
+    const auto dot = juce::CharacterFunctions::find (text.text, static_cast<juce::juce_wchar> ('.'));
+    if (dot.isEmpty())
+        return false;
+    const auto declaredBytes = static_cast<juce::int64> (juce::String (text.text, dot).getIntValue());
+    const auto characters = static_cast<juce::int64> ((dot + 1).length());
+    return declaredBytes < 0 || declaredBytes > (characters * 6 + 7) / 8;
+}
+
+std::optional<juce::MemoryBlock> decodeBase64 (juce::StringRef text)
+{
+    juce::MemoryBlock block;
+    if (base64DeclaresBeyondItsData (text) || ! block.fromBase64Encoding (text))
+        return std::nullopt;
+    return block;
+}
+
 bool declaresBinaryBeyondItsData (const juce::XmlElement& element)
 {
     for (int i = 0, count = element.getNumAttributes(); i < count; ++i)
-    {
-        if (! element.getAttributeName (i).startsWith ("base64:"))
-            continue;
-
-        // The tree reads such a value as "<byte count>.<base64 characters>", the count as the
-        // framework reads an int; a value without a '.' stays text.
-        const auto value = element.getAttributeValue (i);
-        const auto dot = value.indexOfChar ('.');
-        if (dot < 0)
-            continue;
-        const auto declaredBytes = static_cast<juce::int64> (value.substring (0, dot).getIntValue());
-        const auto characters = static_cast<juce::int64> (value.length() - dot - 1);
-        if (declaredBytes < 0 || declaredBytes > (characters * 6 + 7) / 8)
+        if (element.getAttributeName (i).startsWith ("base64:") && base64DeclaresBeyondItsData (element.getAttributeValue (i)))
             return true;
-    }
 
     for (const auto* child : element.getChildIterator())
         if (declaresBinaryBeyondItsData (*child))

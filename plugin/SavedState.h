@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 namespace SavedState
 {
@@ -28,10 +29,21 @@ inline constexpr std::size_t maxTextBytes = 64 * 1024;
     than maxNestingDepth. Allocates. */
 std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes);
 
+/** True when a text in the framework's base64 form ("<byte count>.<base64 characters>", as
+    juce::MemoryBlock::toBase64Encoding writes it) declares a negative byte count or more bytes
+    than its characters carry. MemoryBlock::fromBase64Encoding sizes the block to the count before
+    decoding: a negative count throws, a large one takes gigabytes. A text without a '.' is not
+    one (the framework decodes nothing from it), so it declares nothing. */
+bool base64DeclaresBeyondItsData (juce::StringRef text);
+
+/** The bytes of a text in the framework's base64 form, decoded as
+    juce::MemoryBlock::fromBase64Encoding decodes them, or nothing when the text has no '.' or
+    declares more than it carries (see base64DeclaresBeyondItsData). Allocates at most about
+    three quarters of the text's length. */
+std::optional<juce::MemoryBlock> decodeBase64 (juce::StringRef text);
+
 /** True when an attribute of the element or of a descendant is one that a tree reads as binary
-    data ("base64:x" = "<byte count>.<base64 characters>") and declares a negative byte count or
-    more bytes than its characters carry. The framework sizes the data to the count before
-    decoding: a negative count throws out of the restore, a large one takes gigabytes. Recurses
+    data ("base64:x") and declares beyond its data (see base64DeclaresBeyondItsData). Recurses
     per level. */
 bool declaresBinaryBeyondItsData (const juce::XmlElement& element);
 
