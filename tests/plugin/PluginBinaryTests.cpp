@@ -5,59 +5,20 @@
 
 #include "ProcessorHarness.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/PluginBinaryHosting.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace
 {
+using namespace PluginBinaryHosting;
+
 constexpr double rate = 16000.0;
 constexpr int blockSize = 256;
 constexpr int latency = 4048;
-
-/** Points HOME at a temporary folder whose .lv2/ links the built bundle: JUCE's LV2 hosting
-    searches ~/.lv2 and the system folders only. Restores HOME when it goes. */
-class Lv2Home
-{
-public:
-    Lv2Home()
-    {
-        if (const char* home = std::getenv ("HOME"))
-            previousHome = home;
-        folder.getChildFile (".lv2").createDirectory();
-        juce::File (VESKAR_LV2_BUNDLE).createSymbolicLink (folder.getChildFile (".lv2/quorlin-tessary.lv2"), true);
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~Lv2Home()
-    {
-        if (previousHome.isNotEmpty())
-            setenv ("HOME", previousHome.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-private:
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veskar-lv2-home", "", false);
-    juce::String previousHome;
-};
-
-struct Format
-{
-    const char* name;
-    std::function<std::unique_ptr<juce::AudioPluginFormat>()> make;
-    juce::String identifier;
-};
-
-std::vector<Format> formats()
-{
-    const auto vst3Bundle = juce::File (VESKAR_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-    return {
-        { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, vst3Bundle.getFullPathName() },
-        { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, VESKAR_LV2_URI },
-    };
-}
 
 class PluginBinary : public ::testing::TestWithParam<Format>
 {
@@ -111,18 +72,6 @@ juce::StringArray parameterNames (juce::AudioPluginInstance& instance)
             names.add (parameter->getName (100));
     return names;
 }
-
-/** The instance's own parameter with the given name. */
-juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* parameter : instance.getParameters())
-        if (parameter->getName (100) == name)
-            return parameter;
-    return nullptr;
-}
-
-/** A parameter (by name) and the normalised value a test gives it. */
-struct Setting { const char* name; float normalised; };
 
 /** Music, English, -10 ms, inverted, 37.5 %: none of them a default. */
 const std::vector<Setting> savedSettings = {
@@ -318,7 +267,7 @@ TEST (PluginBinaryVst3, disablingTheKeyBusPassesTheTargetThroughLateByTheLatency
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, formats()[0].identifier);
+    format.findAllTypesForFile (found, vst3Binary().identifier);
     ASSERT_EQ (found.size(), 1);
     juce::String error;
     auto instance = format.createInstanceFromDescription (*found[0], rate, blockSize, error);
