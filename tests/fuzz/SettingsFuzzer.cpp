@@ -16,6 +16,8 @@
 
 #include <vector>
 
+#include <unistd.h>
+
 namespace juce
 {
 // The framework's message loop, one message at a time (juce_linux_Messaging.cpp): the plug-in
@@ -53,13 +55,14 @@ Session startAndQuit (const juce::PropertiesFile::Options& options)
     return session;
 }
 
-// The settings of the application, in a folder of the run's own that goes with the run: in memory
-// where the system has a memory file system, as the framework syncs the file to disk on each save.
+// The settings of the application, in a folder of the run's own that goes with the run (named by
+// the process, as parallel workers start together): in memory where the system has a memory file
+// system, as the framework syncs the file to disk on each save.
 struct SettingsFolder
 {
     juce::File folder = (juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm")
                                                                 : juce::File::getSpecialLocation (juce::File::tempDirectory))
-                            .getNonexistentChildFile ("quorlin-settings-fuzz", {}, false);
+                            .getNonexistentChildFile ("quorlin-settings-fuzz-" + juce::String (::getpid()), {}, false);
     juce::PropertiesFile::Options options = [this]
     {
         juce::PropertiesFile::Options result;
