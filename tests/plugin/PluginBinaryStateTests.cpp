@@ -213,7 +213,7 @@ juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const 
 enum class Outcome
 {
     refused,        // every parameter, the bypass too, keeps its value
-    blockRestores,  // the plug-in's parameters take the block's values
+    blockRestores,  // the plug-in's parameters take the block's values, the bypass keeps its own
     restores,       // and the bypass takes the saved one
 };
 
@@ -267,6 +267,7 @@ TEST_P (Vst3ComponentState, isRefusedOrRestoresAsItsDamageAllows)
             break;
         case Outcome::blockRestores:
             host.expectParameters (savedSettings);
+            EXPECT_EQ (host.bypass(), 1.0f);
             break;
         case Outcome::restores:
             host.expectParameters (savedSettings);
