@@ -1,8 +1,9 @@
 // The standalone application: the framework's own (juce::StandaloneFilterApp), with the same name,
 // version, settings file, window and quitting, but its settings opened through
-// StandaloneSettings. The framework's application hands the file to its XML parser, which never
-// returns on some damaged markup, and its player decodes the saved plug-in state to a byte count
-// it never checks: a damaged file stopped the application at every start.
+// StandaloneSettings. The framework's application hands the file to its XML parser and writer,
+// which hang or crash on markup they never write themselves, and its player decodes the saved
+// plug-in state to a byte count it never checks: such a file stopped the application at every
+// start, or emptied its settings.
 //
 // The framework's application also opens its "common" settings as a fallback for missing values;
 // on Linux they are this same file, so that would read back a value the check left out. It never
