@@ -7,6 +7,7 @@
 // set nothing aside and give the plug-in the same parameter values.
 
 #include "FuzzTarget.h"
+#include "SettingsFolder.h"
 #include "wrappers/StandaloneSettings.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -15,8 +16,6 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <vector>
-
-#include <unistd.h>
 
 namespace juce
 {
@@ -54,26 +53,6 @@ Session startAndQuit (const juce::PropertiesFile::Options& options)
     session.report = opened.report.joinIntoString ("\n");
     return session;
 }
-
-// The settings of the application, in a folder of the run's own that goes with the run (named by
-// the process, as parallel workers start together): in memory where the system has a memory file
-// system, as the framework syncs the file to disk on each save.
-struct SettingsFolder
-{
-    juce::File folder = (juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm")
-                                                                : juce::File::getSpecialLocation (juce::File::tempDirectory))
-                            .getNonexistentChildFile ("quorlin-settings-fuzz-" + juce::String (::getpid()), {}, false);
-    juce::PropertiesFile::Options options = [this]
-    {
-        juce::PropertiesFile::Options result;
-        result.applicationName = juce::CharPointer_UTF8 (JucePlugin_Name);
-        result.filenameSuffix = ".settings";
-        result.folderName = folder.getFullPathName();
-        return result;
-    }();
-
-    ~SettingsFolder() { folder.deleteRecursively(); }
-};
 } // namespace
 
 const char* const FuzzTarget::inputKind = "standalone settings file";
@@ -81,9 +60,7 @@ const char* const FuzzTarget::inputKind = "standalone settings file";
 std::string FuzzTarget::faultIn (const std::uint8_t* data, std::size_t size)
 {
     static const SettingsFolder settings;
-    settings.folder.deleteRecursively();
-    settings.folder.createDirectory();
-    settings.options.getDefaultFile().replaceWithData (data, size);
+    settings.holdOnly (data, size);
 
     const auto first = startAndQuit (settings.options);
     const auto second = startAndQuit (settings.options);
