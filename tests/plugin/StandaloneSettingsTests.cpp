@@ -262,6 +262,7 @@ TEST_P (StandaloneSettingsFile, opensWithoutHarmAndKeepsTheUsersBytes)
         expectHolds (*opened.settings, testCase);
         if (testCase.outcome == Outcome::movedAside)
             EXPECT_EQ (opened.settings->getAllProperties().size(), 0);
+        EXPECT_EQ (file.exists(), testCase.outcome != Outcome::movedAside);
         opened.settings->save();
     } // saved as the application saves when it quits
 
