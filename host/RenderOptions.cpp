@@ -1,8 +1,8 @@
 #include "RenderOptions.h"
 
 #include "RenderError.h"
+#include "TypedNumber.h"
 
-#include <charconv>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -22,11 +22,10 @@ juce::String numberText (double value)
 
 double parseNumber (const juce::String& option, const juce::String& text, double minimum, double maximum)
 {
-    const auto utf8 = text.toStdString();
-    double value = 0.0;
-    const auto [end, error] = std::from_chars (utf8.data(), utf8.data() + utf8.size(), value);
-    if (utf8.empty() || error != std::errc() || end != utf8.data() + utf8.size() || ! std::isfinite (value))
+    const auto number = TypedNumber::strict (text.toStdString());
+    if (! number)
         usageError (option + " needs a number, not '" + text + "'");
+    const double value = *number;
     if (value < minimum || value > maximum)
         usageError (option + " must lie between " + numberText (minimum) + " and " + numberText (maximum)
                     + ", not " + text);

@@ -1,27 +1,9 @@
 #include "ProcessorParameters.h"
 
-#include "DisplayText.h"
+#include "FiniteParameters.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-/** A float parameter's value text as the framework writes it by default (the value with as many
-    decimals as its interval has), but with a decimal point under every locale: the framework's
-    writer follows the global C++ locale while its reader stops at a comma, so a host showing
-    "-1,50" would set -1 when the text is typed back. */
-juce::AudioParameterFloatAttributes withClassicValueText (const char* unit, int decimals)
-{
-    return juce::AudioParameterFloatAttributes()
-        .withLabel (unit)
-        .withStringFromValueFunction ([decimals] (float value, int maximumLength)
-                                      {
-                                          const auto text = DisplayText::fixedDecimals (value, decimals);
-                                          return maximumLength > 0 ? text.substring (0, maximumLength) : text;
-                                      });
-}
-} // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
@@ -29,21 +11,21 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     const auto id = [] (const char* name) { return juce::ParameterID { name, ParameterIds::version }; };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
+    layout.add (std::make_unique<FiniteChoiceParameter> (
         id (ParameterIds::alignmentMode), "Modo",
         juce::StringArray { String::fromUTF8 ("Diálogo"), String::fromUTF8 ("Música") }, 0));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
+    layout.add (std::make_unique<FiniteChoiceParameter> (
         id (ParameterIds::interfaceLanguage), "Idioma",
         juce::StringArray { String::fromUTF8 ("Español"), "English" }, 0));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (
+    layout.add (std::make_unique<FiniteFloatParameter> (
         id (ParameterIds::delayOffsetMs), "Ajuste de retardo",
-        juce::NormalisableRange<float> (-20.0f, 20.0f, 0.01f, 1.0f), 0.0f, withClassicValueText ("ms", 2)));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
+        juce::NormalisableRange<float> (-20.0f, 20.0f, 0.01f, 1.0f), 0.0f, "ms", 2));
+    layout.add (std::make_unique<FiniteChoiceParameter> (
         id (ParameterIds::polarityMode), "Polaridad",
         juce::StringArray { String::fromUTF8 ("Automática"), "Normal", "Invertida" }, 0));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (
+    layout.add (std::make_unique<FiniteFloatParameter> (
         id (ParameterIds::phaseAmount), "Cantidad de fase",
-        juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f), 100.0f, withClassicValueText ("%", 1)));
+        juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f), 100.0f, "%", 1));
     return layout;
 }
 
