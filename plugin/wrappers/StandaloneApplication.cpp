@@ -50,6 +50,10 @@ public:
 
     void shutdown() override
     {
+        // The framework saves the plug-in's settings on its close button and on a request to
+        // quit, but a Ctrl+C (SIGINT) quits straight away: saved here, every way out keeps them.
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
         mainWindow = nullptr;
         settings->saveIfNeeded();
     }

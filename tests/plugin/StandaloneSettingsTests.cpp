@@ -6,21 +6,13 @@
 #include "wrappers/StandaloneSettings.h"
 
 #include "support/JuceTestEnvironment.h"
+#include "support/RunningApplication.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
 #include <functional>
 #include <ostream>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -104,14 +96,6 @@ juce::MemoryBlock beyondTheSizeLimit()
     const auto comment = "<!--" + juce::String::repeatedString ("x", static_cast<int> (StandaloneSettings::maxFileBytes)) + "-->";
     return settingsFile ({ windowPosition, comment.toRawUTF8() });
 }
-
-/** A temporary folder, removed with what it holds. */
-struct ScratchFolder
-{
-    ScratchFolder() { folder.createDirectory(); }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("standalone-settings", {}, false);
-};
 
 /** The copies of the settings file set aside in the folder, other than `earlier`. */
 juce::Array<juce::File> copiesAside (const juce::File& folder, const juce::File& earlier)
@@ -244,7 +228,7 @@ class StandaloneSettingsFile : public ::testing::TestWithParam<SettingsCase>
 TEST_P (StandaloneSettingsFile, opensWithoutHarmAndKeepsTheUsersBytes)
 {
     const auto& testCase = GetParam();
-    const ScratchFolder scratch;
+    const TestSupport::ScratchFolder scratch;
     const auto file = scratch.folder.getChildFile (settingsName);
     const auto original = testCase.bytes();
     ASSERT_GT (original.getSize(), 0u);
@@ -294,81 +278,6 @@ INSTANTIATE_TEST_SUITE_P (Cases, StandaloneSettingsFile, ::testing::ValuesIn (se
 
 // ---- the built application ------------------------------------------------------------------
 
-/** The built application, started with HOME at `home` as a user starts it; killed at the end. */
-class RunningApplication
-{
-public:
-    explicit RunningApplication (const juce::File& home)
-    {
-        std::vector<std::string> environment { "HOME=" + home.getFullPathName().toStdString() };
-        for (auto** variable = environ; *variable != nullptr; ++variable)
-            if (! juce::String (*variable).startsWith ("HOME="))
-                environment.emplace_back (*variable);
-        std::vector<char*> envp;
-        for (auto& variable : environment)
-            envp.push_back (variable.data());
-        envp.push_back (nullptr);
-
-        std::string program = VESKAR_STANDALONE_BINARY;
-        char* argv[] = { program.data(), nullptr };
-        const auto log = home.getChildFile ("application.log").getFullPathName();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, log.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv, envp.data()) != 0)
-            pid = 0;
-        posix_spawn_file_actions_destroy (&actions);
-    }
-
-    ~RunningApplication()
-    {
-        if (pid > 0 && ! ended)
-        {
-            kill (pid, SIGKILL);
-            waitpid (pid, nullptr, 0);
-        }
-    }
-
-    bool started() const { return pid > 0; }
-
-    /** Sends the application SIGINT, as Ctrl+C in its terminal does. */
-    void interrupt() const { kill (pid, SIGINT); }
-
-    /** Empty while the application runs, otherwise how it ended. */
-    std::string howItEnded()
-    {
-        int status = 0;
-        if (! ended && waitpid (pid, &status, WNOHANG) == pid)
-        {
-            ended = true;
-            ending = WIFSIGNALED (status) ? "killed by signal " + std::to_string (WTERMSIG (status))
-                                          : "exited with " + std::to_string (WEXITSTATUS (status));
-        }
-        return ending;
-    }
-
-    /** Processor time the application has used, in seconds (user and system, from /proc). */
-    double processorSeconds() const
-    {
-        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
-        // The fields after the command name, which ends at the last ')': state is the first,
-        // utime the twelfth and stime the thirteenth.
-        std::istringstream fields (stat.fromLastOccurrenceOf (")", false, false).toStdString());
-        std::string field;
-        long long ticks = 0;
-        for (int i = 1; i <= 13 && fields >> field; ++i)
-            if (i >= 12)
-                ticks += std::stoll (field);
-        return static_cast<double> (ticks) / static_cast<double> (sysconf (_SC_CLK_TCK));
-    }
-
-private:
-    pid_t pid = 0;
-    bool ended = false;
-    std::string ending;
-};
-
 /** A settings file the application starts on: one that once stopped it or cost the user their
     settings, or one the framework wrote. */
 struct StartingFile
@@ -410,7 +319,7 @@ class StandaloneApplicationStarting : public ::testing::TestWithParam<StartingFi
 TEST_P (StandaloneApplicationStarting, runsIdleQuitsAndKeepsTheUsersSettings)
 {
     const auto& start = GetParam();
-    const ScratchFolder home;
+    const TestSupport::ScratchFolder home;
     const auto settings = home.folder.getChildFile (".config").getChildFile (settingsName);
     const auto damagedCopy = settings.getSiblingFile (settingsName + ".damaged");
     const auto original = start.bytes();
@@ -419,7 +328,7 @@ TEST_P (StandaloneApplicationStarting, runsIdleQuitsAndKeepsTheUsersSettings)
     ASSERT_TRUE (settings.replaceWithData (original.getData(), original.getSize()));
     const auto log = [&] { return home.folder.getChildFile ("application.log").loadFileAsString(); };
 
-    RunningApplication application (home.folder);
+    TestSupport::RunningApplication application (VESKAR_STANDALONE_BINARY, home.folder);
     ASSERT_TRUE (application.started());
     // A loaded machine may take a while to start it: wait for the file to be set aside, then
     // give the window time to open.

@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <unistd.h>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace PluginBinaryHosting
@@ -35,7 +37,10 @@ public:
     }
 
 private:
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veskar-lv2-home", "", false);
+    // Named by the process: test processes run side by side, and a name another one picked
+    // too would be deleted under it.
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("veskar-lv2-home-" + juce::String (::getpid()), "", false);
     juce::String previousHome;
 };
 
@@ -46,6 +51,11 @@ struct Format
     std::function<std::unique_ptr<juce::AudioPluginFormat>()> make;
     juce::String identifier;
 };
+
+inline void PrintTo (const Format& format, std::ostream* out)
+{
+    *out << format.name;
+}
 
 inline Format vst3Binary()
 {
