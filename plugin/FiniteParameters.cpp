@@ -65,6 +65,6 @@ FiniteChoiceParameter::FiniteChoiceParameter (const juce::ParameterID& id, const
 
 float FiniteChoiceParameter::getValueForText (const juce::String& text) const
 {
-    const auto index = choices.indexOf (text);
+    const auto index = choices.indexOf (text.trim(), true);
     return convertTo0to1 (static_cast<float> (index >= 0 ? index : getIndex()));
 }

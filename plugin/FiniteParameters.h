@@ -32,7 +32,7 @@ private:
     float getValueForText (const juce::String& text) const override;
 };
 
-/** A choice parameter whose text is a choice's name. */
+/** A choice parameter whose text is a choice's name, read in any letter case. */
 class FiniteChoiceParameter : public juce::AudioParameterChoice
 {
 public:

@@ -7,6 +7,7 @@
 
 #include "DisplayText.h"
 #include "support/EditorInspector.h"
+#include "support/FreezeWatchdog.h"
 #include "support/JuceTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,7 @@ TEST (TypedTrim, setsTheNumberMeantOrLeavesTheTrimAsItWasThroughTheBoxAndTheHost
     };
     for (const auto& c : cases)
     {
+        const TestSupport::FreezeWatchdog watchdog (std::string ("typing \"") + c.typed + "\"");
         VeskarAudioProcessor processor;
         VeskarAudioProcessorEditor editor (processor);
         auto& slider = VeskarEditorInspector { editor }.trimSlider();
@@ -101,6 +103,7 @@ TEST (TypedChoice, aHostsTextEntryTakesAChoiceByItsNameAndLeavesItAsItWasOtherwi
     for (const auto* typed : { "nan", "abc", "", "1" })
         EXPECT_EQ (polarity->convertFrom0to1 (polarity->getValueForText (typed)), 2.0f) << '"' << typed << '"';
     EXPECT_EQ (polarity->convertFrom0to1 (polarity->getValueForText ("Normal")), 1.0f);
+    EXPECT_EQ (polarity->convertFrom0to1 (polarity->getValueForText (" normal ")), 1.0f);
 }
 
 TEST (HostValue, aNonFiniteValueLeavesEachParameterANumberAndTheWindowIdle)
@@ -132,6 +135,7 @@ TEST (HostValue, aNonFiniteValueLeavesEachParameterANumberAndTheWindowIdle)
     for (const auto& c : cases)
     {
         const auto name = juce::String (c.id) + (c.door == Door::plain ? " plain " : " normalised ") + juce::String (c.value);
+        const TestSupport::FreezeWatchdog watchdog (name.toStdString());
         VeskarAudioProcessor processor;
         VeskarAudioProcessorEditor editor (processor);
         auto& slider = VeskarEditorInspector { editor }.trimSlider();

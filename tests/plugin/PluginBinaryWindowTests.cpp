@@ -3,6 +3,7 @@
 // hold. The test run gives these tests a display of their own and a time limit: a message loop
 // that never returns fails there.
 
+#include "support/FreezeWatchdog.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/PluginBinaryHosting.h"
 
@@ -102,9 +103,10 @@ TEST_P (HostedWindow, aNaNOnEachParameterLeavesTheMessageLoopFreeAndThePlugInHol
     runBlocks (*instance, 4);
 
     // A host pumps its message loop between calls: it must come back.
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    runMessageLoop (3000);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << "the message loop came back late";
+    {
+        const TestSupport::FreezeWatchdog watchdog (std::string ("the host's message loop after a NaN on each parameter, ") + GetParam().name);
+        runMessageLoop (3000);
+    }
 
     // What the plug-in holds, as a project saves it and a new instance reads it back.
     juce::MemoryBlock state;

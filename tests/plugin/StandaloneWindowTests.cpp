@@ -28,12 +28,13 @@ juce::String xdotool (const juce::StringArray& arguments)
     return process.getExitCode() == 0 ? output : juce::String();
 }
 
-/** The application's window, waited for up to 20 seconds while the application runs. */
+/** The application's window once it shows, waited for up to 20 seconds while the application
+    runs. */
 juce::String applicationWindow (RunningApplication& application)
 {
     for (int waited = 0; waited < 20000 && application.howItEnded().empty(); waited += 200)
     {
-        const auto found = xdotool ({ "search", "--name", "^Quorlin Tessary$" }).trim();
+        const auto found = xdotool ({ "search", "--onlyvisible", "--name", "^Quorlin Tessary$" }).trim();
         if (found.isNotEmpty())
             return juce::StringArray::fromLines (found)[0];
         juce::Thread::sleep (200);
@@ -45,10 +46,19 @@ juce::String applicationWindow (RunningApplication& application)
     its opening size (660 pixels wide) between equal side borders. */
 struct WindowGeometry { int width, height, border; };
 
+/** Read until two reads a fifth of a second apart agree, for up to five seconds: the window
+    may still be taking its size. */
 WindowGeometry windowGeometry (const juce::String& window)
 {
+    juce::String previous, read;
+    for (int waited = 0; waited < 5000 && (read.isEmpty() || read != previous); waited += 200)
+    {
+        previous = read;
+        juce::Thread::sleep (200);
+        read = xdotool ({ "getwindowgeometry", "--shell", window });
+    }
     juce::StringPairArray values;
-    for (const auto& line : juce::StringArray::fromLines (xdotool ({ "getwindowgeometry", "--shell", window })))
+    for (const auto& line : juce::StringArray::fromLines (read))
         values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
     const int width = values["WIDTH"].getIntValue();
     return { width, values["HEIGHT"].getIntValue(), (width - 660) / 2 };
@@ -71,10 +81,10 @@ juce::Point<int> trimBoxInWindow (const juce::String& window)
 }
 
 /** Clicks into the trim's text box, types the text and presses Return. */
-void typeIntoTrimBox (const juce::String& window, juce::Point<int> box, const juce::String& text)
+void typeIntoTrimBox (const juce::String& window, const juce::String& text)
 {
+    const auto box = trimBoxInWindow (window);
     xdotool ({ "mousemove", "--window", window, juce::String (box.x), juce::String (box.y), "click", "1" });
-    juce::Thread::sleep (300);
     xdotool ({ "type", "--window", window, text });
     xdotool ({ "key", "--window", window, "Return" });
 }
@@ -127,12 +137,9 @@ TEST (StandaloneWindow, typingNanIntoTheTrimBoxLeavesTheTrimTheApplicationIdleAn
         ASSERT_TRUE (application.started());
         const auto window = applicationWindow (application);
         ASSERT_TRUE (window.isNotEmpty()) << "no window; is xdotool installed? " << log();
-        juce::Thread::sleep (1000);
-        const auto box = trimBoxInWindow (window);
-
-        typeIntoTrimBox (window, box, "7.5");
+        typeIntoTrimBox (window, "7.5");
         juce::Thread::sleep (500);
-        typeIntoTrimBox (window, box, "nan");
+        typeIntoTrimBox (window, "nan");
         juce::Thread::sleep (1000);
 
         EXPECT_LT (processorSecondsInOneSecond (application), 0.5) << "processor seconds used in one second";
@@ -146,7 +153,7 @@ TEST (StandaloneWindow, typingNanIntoTheTrimBoxLeavesTheTrimTheApplicationIdleAn
     ASSERT_TRUE (window.isNotEmpty()) << log();
     juce::Thread::sleep (1000);
     EXPECT_LT (processorSecondsInOneSecond (again), 0.5) << "processor seconds used in one second, started again";
-    typeIntoTrimBox (window, trimBoxInWindow (window), "-nan");
+    typeIntoTrimBox (window, "-nan");
     juce::Thread::sleep (1000);
     EXPECT_LT (processorSecondsInOneSecond (again), 0.5) << "processor seconds used in one second, started again";
 
