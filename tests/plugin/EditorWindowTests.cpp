@@ -8,26 +8,17 @@
 #include "QuorlinLookAndFeel.h"
 #include "support/EditorInspector.h"
 #include "support/GuiTestSupport.h"
+#include "support/XErrorHandling.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include <X11/Xlib.h>
 
 using namespace EditorPalette;
 using GuiTestSupport::pixelIs;
 
 namespace
 {
-
-/** A plug-in leaves X errors to its host, and without a window manager (as on the test's
-    display) the framework reads window-manager properties that do not exist. Hosts carry on
-    after such errors; Xlib's default handler would end the program. */
-int carryOnAfterXError (Display*, XErrorEvent*)
-{
-    return 0;
-}
 
 /** Lets the window system map the window and deliver its focus events. */
 void letTheWindowSystemCatchUp()
@@ -61,7 +52,7 @@ class EditorWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        XSetErrorHandler (carryOnAfterXError);
+        TestSupport::carryOnAfterXErrors();
         ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr)
             << "no display: run under xvfb-run";
     }

@@ -46,18 +46,9 @@ class HostedInstance
 {
 public:
     explicit HostedInstance (const Format& binary)
-        : format (binary.make())
+        : format (binary.make()),
+          instance (loadPrepared (*format, binary, rate, blockSize, error))
     {
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, binary.identifier);
-        if (found.size() != 1)
-        {
-            error = juce::String (found.size()) + " plug-ins found in " + binary.identifier;
-            return;
-        }
-        instance = format->createInstanceFromDescription (*found[0], rate, blockSize, error);
-        if (instance != nullptr)
-            instance->prepareToPlay (rate, blockSize);
     }
 
     ~HostedInstance()
@@ -110,13 +101,7 @@ public:
     std::unique_ptr<juce::AudioPluginInstance> instance;
 
 private:
-    void runBlock()
-    {
-        juce::AudioBuffer<float> silence (std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), blockSize);
-        silence.clear();
-        juce::MidiBuffer midi;
-        instance->processBlock (silence, midi);
-    }
+    void runBlock() { runSilentBlocks (*instance, blockSize); }
 };
 
 //==============================================================================

@@ -6,10 +6,9 @@
 #include "support/FreezeWatchdog.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/PluginBinaryHosting.h"
+#include "support/XErrorHandling.h"
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
 
 #include <cmath>
 #include <limits>
@@ -21,43 +20,17 @@ using namespace PluginBinaryHosting;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-/** Without a window manager (as on the test's display) the framework reads window-manager
-    properties that do not exist; hosts carry on after such X errors, where Xlib's default
-    handler would end the program. */
-int carryOnAfterXError (Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 class HostedWindow : public ::testing::TestWithParam<Format>
 {
 protected:
-    void SetUp() override { XSetErrorHandler (carryOnAfterXError); }
+    void SetUp() override { TestSupport::carryOnAfterXErrors(); }
 
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
-        auto format = GetParam().make();
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, GetParam().identifier);
-        if (found.size() != 1)
-            return nullptr;
         juce::String error;
-        auto instance = format->createInstanceFromDescription (*found[0], rate, blockSize, error);
+        auto instance = loadPrepared (*format, GetParam(), rate, blockSize, error);
         EXPECT_NE (instance, nullptr) << error;
-        if (instance != nullptr)
-            instance->prepareToPlay (rate, blockSize);
         return instance;
-    }
-
-    static void runBlocks (juce::AudioPluginInstance& instance, int count)
-    {
-        juce::AudioBuffer<float> silence (std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
-        juce::MidiBuffer midi;
-        for (int i = 0; i < count; ++i)
-        {
-            silence.clear();
-            instance.processBlock (silence, midi);
-        }
     }
 
     static void runMessageLoop (int milliseconds)
@@ -65,6 +38,7 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    const std::unique_ptr<juce::AudioPluginFormat> format = GetParam().make();
     static Lv2Home lv2Home;
 };
 
@@ -95,12 +69,12 @@ TEST_P (HostedWindow, aNaNOnEachParameterLeavesTheMessageLoopFreeAndThePlugInHol
     // Away from the defaults first, so that the defaults read back are the NaN's doing.
     for (auto* parameter : pluginParameters (*instance))
         parameter->setValueNotifyingHost (parameter->getDefaultValue() > 0.5f ? 0.25f : 0.75f);
-    runBlocks (*instance, 2);
+    runSilentBlocks (*instance, blockSize, 2);
     runMessageLoop (100);
 
     for (auto* parameter : pluginParameters (*instance))
         parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
-    runBlocks (*instance, 4);
+    runSilentBlocks (*instance, blockSize, 4);
 
     // A host pumps its message loop between calls: it must come back.
     {
@@ -118,7 +92,7 @@ TEST_P (HostedWindow, aNaNOnEachParameterLeavesTheMessageLoopFreeAndThePlugInHol
     auto restored = load();
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    runBlocks (*restored, 1);
+    runSilentBlocks (*restored, blockSize);
     for (auto* parameter : pluginParameters (*restored))
     {
         EXPECT_TRUE (std::isfinite (parameter->getValue())) << parameter->getName (100);

@@ -337,14 +337,10 @@ TEST_P (StandaloneApplicationStarting, runsIdleQuitsAndKeepsTheUsersSettings)
     juce::Thread::sleep (start.copiedAside ? 2000 : 5000);
     ASSERT_EQ (application.howItEnded(), "") << log();
 
-    const auto before = application.processorSeconds();
-    juce::Thread::sleep (1000);
-    EXPECT_LT (application.processorSeconds() - before, 0.5) << "processor seconds used in one second";
+    EXPECT_LT (application.processorSecondsInOneSecond(), 0.5) << "processor seconds used in one second";
 
     application.interrupt();
-    for (int waited = 0; waited < 20000 && application.howItEnded().empty(); waited += 100)
-        juce::Thread::sleep (100);
-    ASSERT_EQ (application.howItEnded(), "exited with 0") << log();
+    ASSERT_EQ (application.waitUntilEnded (20000), "exited with 0") << log();
     EXPECT_TRUE (keepsTheUsersSettings (settings, start, original)) << log();
     EXPECT_EQ (copiesAside (settings.getParentDirectory(), {}).isEmpty(), ! start.copiedAside) << log();
 }

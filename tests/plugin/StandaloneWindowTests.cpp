@@ -98,23 +98,6 @@ void clickTheCloseButton (const juce::String& window)
                juce::String (geometry.border + 13), "click", "1" });
 }
 
-double processorSecondsInOneSecond (const RunningApplication& application)
-{
-    const auto before = application.processorSeconds();
-    juce::Thread::sleep (1000);
-    return application.processorSeconds() - before;
-}
-
-::testing::AssertionResult quitsOnInterrupt (RunningApplication& application)
-{
-    application.interrupt();
-    for (int waited = 0; waited < 20000 && application.howItEnded().empty(); waited += 100)
-        juce::Thread::sleep (100);
-    if (application.howItEnded() == "exited with 0")
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "after SIGINT: " << (application.howItEnded().empty() ? "still running" : application.howItEnded());
-}
-
 /** The trim in the plug-in state the application saved in its settings file. */
 float savedTrim (const juce::File& home)
 {
@@ -142,8 +125,9 @@ TEST (StandaloneWindow, typingNanIntoTheTrimBoxLeavesTheTrimTheApplicationIdleAn
         typeIntoTrimBox (window, "nan");
         juce::Thread::sleep (1000);
 
-        EXPECT_LT (processorSecondsInOneSecond (application), 0.5) << "processor seconds used in one second";
-        ASSERT_TRUE (quitsOnInterrupt (application)) << log();
+        EXPECT_LT (application.processorSecondsInOneSecond(), 0.5) << "processor seconds used in one second";
+        application.interrupt();
+        ASSERT_EQ (application.waitUntilEnded (20000), "exited with 0") << "after SIGINT " << log();
     }
     EXPECT_EQ (savedTrim (home.folder), 7.5f) << "the typed 7.5 ms, kept through the typed \"nan\"";
 
@@ -152,14 +136,12 @@ TEST (StandaloneWindow, typingNanIntoTheTrimBoxLeavesTheTrimTheApplicationIdleAn
     const auto window = applicationWindow (again);
     ASSERT_TRUE (window.isNotEmpty()) << log();
     juce::Thread::sleep (1000);
-    EXPECT_LT (processorSecondsInOneSecond (again), 0.5) << "processor seconds used in one second, started again";
+    EXPECT_LT (again.processorSecondsInOneSecond(), 0.5) << "processor seconds used in one second, started again";
     typeIntoTrimBox (window, "-nan");
     juce::Thread::sleep (1000);
-    EXPECT_LT (processorSecondsInOneSecond (again), 0.5) << "processor seconds used in one second, started again";
+    EXPECT_LT (again.processorSecondsInOneSecond(), 0.5) << "processor seconds used in one second, started again";
 
     clickTheCloseButton (window);
-    for (int waited = 0; waited < 20000 && again.howItEnded().empty(); waited += 100)
-        juce::Thread::sleep (100);
-    EXPECT_EQ (again.howItEnded(), "exited with 0") << "after the close button " << log();
+    EXPECT_EQ (again.waitUntilEnded (20000), "exited with 0") << "after the close button " << log();
     EXPECT_EQ (savedTrim (home.folder), 7.5f);
 }

@@ -1,15 +1,17 @@
 #pragma once
 
 // The built VST3 and LV2 binaries as JUCE's own hosting finds and drives them: where each
-// binary is, a home folder through which the LV2 hosting finds the bundle, and a host's look-up
-// of the hosted instance's parameters. Needs VESKAR_VST3_BINARY, VESKAR_LV2_BUNDLE and
+// binary is, a home folder through which the LV2 hosting finds the bundle, loading a binary
+// prepared for playback, silent blocks, and a host's look-up of the hosted instance's parameters. Needs VESKAR_VST3_BINARY, VESKAR_LV2_BUNDLE and
 // VESKAR_LV2_URI defined.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <unistd.h>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -72,6 +74,37 @@ inline Format lv2Binary()
 inline std::vector<Format> formats()
 {
     return { vst3Binary(), lv2Binary() };
+}
+
+/** The binary found and loaded through `format`'s hosting and prepared, as a host starts
+    playback; null, with `error` saying why, when it cannot be. */
+inline std::unique_ptr<juce::AudioPluginInstance> loadPrepared (juce::AudioPluginFormat& format, const Format& binary,
+                                                                double rate, int blockSize, juce::String& error)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, binary.identifier);
+    if (found.size() != 1)
+    {
+        error = juce::String (found.size()) + " plug-ins found in " + binary.identifier;
+        return nullptr;
+    }
+    auto instance = format.createInstanceFromDescription (*found[0], rate, blockSize, error);
+    if (instance != nullptr)
+        instance->prepareToPlay (rate, blockSize);
+    return instance;
+}
+
+/** Runs silent blocks through the instance: an LV2 plug-in sees a value, and the host reads
+    what the plug-in changed, only with a block. */
+inline void runSilentBlocks (juce::AudioPluginInstance& instance, int blockSize, int count = 1)
+{
+    juce::AudioBuffer<float> silence (std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < count; ++i)
+    {
+        silence.clear();
+        instance.processBlock (silence, midi);
+    }
 }
 
 /** The instance's own parameter with the given name. */

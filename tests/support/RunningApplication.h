@@ -82,6 +82,22 @@ public:
         return ending;
     }
 
+    /** How it ended, once it has or the time is up (empty while it still runs). */
+    std::string waitUntilEnded (int milliseconds)
+    {
+        for (int waited = 0; waited < milliseconds && howItEnded().empty(); waited += 100)
+            juce::Thread::sleep (100);
+        return howItEnded();
+    }
+
+    /** Processor time the application uses in the next second: about none when it idles. */
+    double processorSecondsInOneSecond() const
+    {
+        const auto before = processorSeconds();
+        juce::Thread::sleep (1000);
+        return processorSeconds() - before;
+    }
+
     /** Processor time the application has used, in seconds (user and system, from /proc). */
     double processorSeconds() const
     {
